@@ -103,7 +103,8 @@ class Cpu {
 
   uint32_t SlotOffset(int k) const {
     const int64_t offset = static_cast<int64_t>(sp_) + 4 * static_cast<int64_t>(k);
-    if (offset < stackBottom_ || offset > kStackTop - 4) Fault("stack slot out of the segment", sp_);
+    if (offset < stackBottom_ || offset > kStackTop - 4)
+      Fault("stack slot out of the segment", sp_);
     return static_cast<uint32_t>(offset);
   }
   size_t EntryIndex(FarProc address) const {

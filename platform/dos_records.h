@@ -40,9 +40,10 @@ constexpr uint32_t PackTime16(const DateTimeRec& t) {
 }
 constexpr DateTimeRec UnpackTime16(uint32_t packed) {
   const uint32_t date = packed >> 16, time = packed & 0xFFFF;
-  return DateTimeRec{static_cast<uint16_t>((date >> 9) + 1980), static_cast<uint16_t>(date >> 5 & 15),
-                     static_cast<uint16_t>(date & 31), static_cast<uint16_t>(time >> 11),
-                     static_cast<uint16_t>(time >> 5 & 63), static_cast<uint16_t>((time & 31) * 2)};
+  return DateTimeRec{
+      static_cast<uint16_t>((date >> 9) + 1980), static_cast<uint16_t>(date >> 5 & 15),
+      static_cast<uint16_t>(date & 31),          static_cast<uint16_t>(time >> 11),
+      static_cast<uint16_t>(time >> 5 & 63),     static_cast<uint16_t>((time & 31) * 2)};
 }
 
 }  // namespace platform

@@ -37,10 +37,10 @@ class Kernel16 {
 
   // Global heap: movable blocks with lock counts. A re-allocation may move a block, so its old
   // far pointers are dead and it must be locked again.
-  virtual HGLOBAL16 GlobalAlloc(uint16_t flags, uint32_t size) = 0;                  // 0: failed
+  virtual HGLOBAL16 GlobalAlloc(uint16_t flags, uint32_t size) = 0;                     // 0: failed
   virtual HGLOBAL16 GlobalReAlloc(HGLOBAL16 block, uint32_t size, uint16_t flags) = 0;  // 0: failed
-  virtual FarPtr GlobalLock(HGLOBAL16 block) = 0;                                   // nil: failed
-  virtual bool GlobalUnlock(HGLOBAL16 block) = 0;  // true while still locked
+  virtual FarPtr GlobalLock(HGLOBAL16 block) = 0;     // nil: failed
+  virtual bool GlobalUnlock(HGLOBAL16 block) = 0;     // true while still locked
   virtual HGLOBAL16 GlobalFree(HGLOBAL16 block) = 0;  // 0 on success, else the handle
 
   virtual int16_t lstrlen(FarPtr text) = 0;

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "platform/fault.h"
 #include "platform/far_ptr.h"
+#include "platform/fault.h"
 
 namespace platform {
 
@@ -26,8 +26,12 @@ inline constexpr uint32_t kPageSize = 4096;
 inline constexpr uint32_t kDescriptorCount = 8192;
 
 // Selectors are LDT selectors with RPL 3, as a Windows task sees them: index << 3 | 7.
-constexpr uint16_t SelectorOfIndex(uint32_t index) { return static_cast<uint16_t>(index << 3 | 7); }
-constexpr uint32_t IndexOfSelector(uint16_t selector) { return selector >> 3; }
+constexpr uint16_t SelectorOfIndex(uint32_t index) {
+  return static_cast<uint16_t>(index << 3 | 7);
+}
+constexpr uint32_t IndexOfSelector(uint16_t selector) {
+  return selector >> 3;
+}
 
 class Memory {
  public:

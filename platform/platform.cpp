@@ -15,11 +15,15 @@ std::string Hex(uint32_t value, int digits) {
   return text;
 }
 
-std::string FarText(FarPtr p) { return Hex(p.Selector(), 4) + ":" + Hex(p.Offset(), 4); }
+std::string FarText(FarPtr p) {
+  return Hex(p.Selector(), 4) + ":" + Hex(p.Offset(), 4);
+}
 
 }  // namespace
 
-void RaiseFault(const std::string& message) { throw MachineFault(message); }
+void RaiseFault(const std::string& message) {
+  throw MachineFault(message);
+}
 
 // --- Memory ------------------------------------------------------------------------------------
 

@@ -39,7 +39,9 @@ struct ShortString {
     return *this;
   }
   friend ShortString operator+(ShortString a, std::string_view b) { return a += b; }
-  friend bool operator==(const ShortString& a, const ShortString& b) { return a.View() == b.View(); }
+  friend bool operator==(const ShortString& a, const ShortString& b) {
+    return a.View() == b.View();
+  }
   friend bool operator==(const ShortString& a, std::string_view b) { return a.View() == b; }
 };
 static_assert(sizeof(ShortString) == 257);

@@ -30,7 +30,9 @@ AddressSpace::AddressSpace(uint32_t size)
       pageHint_(platform::Memory::kFirstMapped / kPageSize),
       view_(base_, size_, pageMapped_.data(), descriptors_.data()) {}
 
-AddressSpace::~AddressSpace() { munmap(base_, size_); }
+AddressSpace::~AddressSpace() {
+  munmap(base_, size_);
+}
 
 LinearAddr AddressSpace::MapRegion(uint32_t size) {
   const uint32_t pages = PagesFor(size == 0 ? 1 : size);

@@ -1,0 +1,38 @@
+#include "machine/machine.h"
+
+#include <cstdio>
+
+#include "platform/fault.h"
+
+namespace machine {
+
+TaskSegments::TaskSegments(memory::AddressSpace& space)
+    : data(space.AllocateSegment(0x10000, platform::SegmentKind::Data).Selector()),
+      stack(space.AllocateSegment(0x10000, platform::SegmentKind::Data).Selector()),
+      code(space.AllocateSelector(0, 0xFFFF, platform::SegmentKind::Code)),
+      caller(space.AllocateSelector(0, 0xFFFF, platform::SegmentKind::Code)) {}
+
+Machine::Machine(MachineConfig config)
+    : config_(std::move(config)),
+      profile_(ProfileOf(config_.system)),
+      segments_(space_),
+      cpu_(space_.View(), segments_.stack, TaskSegments::kStackBottom, segments_.code,
+           segments_.caller),
+      data_(space_.View(), segments_.data, 0x10000),
+      runtime_(cpu_),
+      globalHeap_(space_, config_.faults),
+      taskHeap_(globalHeap_) {}
+
+int Machine::RunTask(const std::function<void()>& body) {
+  try {
+    body();
+    runtime_.Halt(0);
+  } catch (const platform::TaskEnded& end) {
+    return end.exitCode;
+  } catch (const platform::MachineFault& fault) {
+    std::fprintf(stderr, "reda: the task ended: %s\n", fault.what());
+    return kFaultExitCode;
+  }
+}
+
+}  // namespace machine

@@ -1,0 +1,67 @@
+// The emulated machine: memory, the task's processor state, runtime, KERNEL, USER, DOS, the
+// 32-bit modules, the host's files as drives and the terminal, put together for one task.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+#include "machine/fault_plan.h"
+#include "machine/kernel16/global_heap.h"
+#include "machine/memory/address_space.h"
+#include "machine/profiles.h"
+#include "machine/runtime/task_heap.h"
+#include "machine/runtime/task_runtime.h"
+#include "platform/cpu.h"
+#include "platform/data_segment.h"
+
+namespace machine {
+
+struct MachineConfig {
+  System system = kDefaultSystem;
+  FaultPlan faults;
+};
+
+// The fixed segments every task has.
+class TaskSegments {
+ public:
+  explicit TaskSegments(memory::AddressSpace& space);
+
+  uint16_t data, stack, code, caller;
+  static constexpr uint16_t kStackBottom = 0x0400;  // room below it traps a runaway stack
+};
+
+class Machine {
+ public:
+  explicit Machine(MachineConfig config = {});
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
+
+  // Runs `body` as the task: a normal return ends the program with exit code 0 through the exit
+  // hooks; a halt ends it with its code. A fault of the machine ends the task with a message on
+  // standard error and kFaultExitCode.
+  int RunTask(const std::function<void()>& body);
+  static constexpr int kFaultExitCode = 3;
+
+  const Profile& profile() const { return profile_; }
+  FaultPlan& faults() { return config_.faults; }
+  memory::AddressSpace& space() { return space_; }
+  platform::Memory& memory() { return space_.View(); }
+  platform::Cpu& cpu() { return cpu_; }
+  platform::DataSegment& data() { return data_; }
+  runtime::TaskRuntime& runtime() { return runtime_; }
+  kernel16::GlobalHeap& globalHeap() { return globalHeap_; }
+  runtime::GlobalTaskHeap& heap() { return taskHeap_; }
+
+ private:
+  MachineConfig config_;
+  const Profile& profile_;
+  memory::AddressSpace space_;
+  TaskSegments segments_;
+  platform::Cpu cpu_;
+  platform::DataSegment data_;
+  runtime::TaskRuntime runtime_;
+  kernel16::GlobalHeap globalHeap_;
+  runtime::GlobalTaskHeap taskHeap_;
+};
+
+}  // namespace machine

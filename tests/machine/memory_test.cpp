@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include "machine/machine.h"
+#include "platform/fault.h"
+#include "platform/stack_frame.h"
+
+namespace {
+
+using machine::Machine;
+using platform::FarPtr;
+using platform::MachineFault;
+
+TEST(MemoryTest, FarPointersTranslateOnlyInsideTheirSegment) {
+  Machine m;
+  const FarPtr block = m.space().AllocateSegment(100, platform::SegmentKind::Data);
+  platform::Memory& mem = m.memory();
+  mem.Store<uint32_t>(block + 96, 0xDEADBEEF);
+  EXPECT_EQ(mem.Load<uint32_t>(block + 96), 0xDEADBEEFu);
+  EXPECT_THROW(mem.Load<uint32_t>(block + 97), MachineFault);  // last byte past the limit
+  EXPECT_THROW(mem.Load<uint8_t>(FarPtr()), MachineFault);     // nil
+  EXPECT_THROW(mem.Load<uint8_t>(FarPtr(0x1234, 0)), MachineFault);
+  // A code selector is not readable as data.
+  EXPECT_THROW(mem.Load<uint8_t>(FarPtr(m.cpu().Register("x", nullptr, nullptr).Selector(), 0)),
+               MachineFault);
+}
+
+TEST(MemoryTest, LinearAccessReportsUnmappedMemoryAsAResult) {
+  Machine m;
+  const FarPtr block = m.space().AllocateSegment(16, platform::SegmentKind::Data);
+  const platform::LinearAddr lin = m.memory().Translate(block, 16);
+  uint32_t value = 0;
+  EXPECT_TRUE(m.memory().LoadLinear(lin, value));
+  EXPECT_FALSE(m.memory().LoadLinear(0, value));           // null
+  EXPECT_FALSE(m.memory().LoadLinear(0xFFF0, value));      // first 64 KiB never mapped
+  EXPECT_FALSE(m.memory().LoadLinear(0xFFFFFFFE, value));  // wraps
+  std::string text;
+  m.memory().Fill(block, 'a', 16);  // no terminating zero inside the mapped page's block
+  m.space().FreeSegment(block.Selector());
+  EXPECT_FALSE(m.memory().ReadLinearString(lin, text));
+}
+
+TEST(MemoryTest, StringsMustEndInsideTheirSegment) {
+  Machine m;
+  const FarPtr block = m.space().AllocateSegment(4, platform::SegmentKind::Data);
+  m.memory().WriteString(block, "abc");
+  EXPECT_EQ(m.memory().ReadString(block), "abc");
+  m.memory().Fill(block, 'x', 4);
+  EXPECT_THROW(m.memory().ReadString(block), MachineFault);
+  EXPECT_THROW(m.memory().WriteString(block, "abcd"), MachineFault);
+}
+
+uint32_t AddTwo(void*, platform::Cpu& cpu) {
+  const uint32_t sum = cpu.Slot(1) + cpu.Slot(2);
+  cpu.ReturnFar(8);
+  return sum;
+}
+uint32_t ForgetsArgs(void*, platform::Cpu& cpu) {
+  cpu.ReturnFar(0);
+  return 0;
+}
+
+TEST(CpuTest, FarCallChecksTheStackComesBackBalanced) {
+  Machine m;
+  platform::Cpu& cpu = m.cpu();
+  const uint16_t sp = cpu.SP();
+  const auto add = cpu.Register("AddTwo", AddTwo, nullptr);
+  cpu.Push32(40);
+  cpu.Push32(2);
+  EXPECT_EQ(cpu.FarCall(add, 8), 42u);
+  EXPECT_EQ(cpu.SP(), sp);
+
+  cpu.Push32(1);
+  EXPECT_THROW(cpu.FarCall(cpu.Register("ForgetsArgs", ForgetsArgs, nullptr), 4), MachineFault);
+  EXPECT_THROW(cpu.FarCall(platform::FarProc(0x1234, 1), 0), MachineFault);
+}
+
+TEST(CpuTest, StackFrameGivesItsRoomBackWhenItEnds) {
+  Machine m;
+  const uint16_t sp = m.cpu().SP();
+  {
+    platform::StackFrame frame(m.cpu());
+    const FarPtr local = frame.Local(6);
+    EXPECT_EQ(local.Selector(), m.cpu().SS());
+    EXPECT_EQ(m.cpu().SP(), sp - 8);
+  }
+  EXPECT_EQ(m.cpu().SP(), sp);
+}
+
+uint32_t HookA(void* log, platform::Cpu& cpu);
+uint32_t HookB(void* log, platform::Cpu& cpu);
+
+struct HookLog {
+  Machine* m;
+  std::string order;
+  platform::FarProc savedForB;
+};
+uint32_t HookA(void* context, platform::Cpu& cpu) {
+  static_cast<HookLog*>(context)->order += "A";
+  cpu.ReturnFar(0);
+  return 0;
+}
+uint32_t HookB(void* context, platform::Cpu& cpu) {
+  auto* log = static_cast<HookLog*>(context);
+  log->m->runtime().SetExitProc(log->savedForB);  // re-install the predecessor first
+  log->order += "B";
+  cpu.ReturnFar(0);
+  return 0;
+}
+
+TEST(RuntimeTest, ExitHooksRunInReverseOrderOfInstallation) {
+  Machine m;
+  HookLog log{&m, "", {}};
+  const int code = m.RunTask([&] {
+    m.runtime().SetExitProc(m.cpu().Register("HookA", HookA, &log));
+    log.savedForB = m.runtime().ExitProc();
+    m.runtime().SetExitProc(m.cpu().Register("HookB", HookB, &log));
+    m.runtime().Halt(7);
+  });
+  EXPECT_EQ(code, 7);
+  EXPECT_EQ(log.order, "BA");
+  EXPECT_TRUE(m.runtime().ExitProc().IsNil());
+}
+
+TEST(RuntimeTest, AFaultEndsTheTaskWithoutEndingTheHost) {
+  Machine m;
+  EXPECT_EQ(m.RunTask([&] { m.memory().Load<uint8_t>(FarPtr()); }), Machine::kFaultExitCode);
+  EXPECT_EQ(m.RunTask([] {}), 0);
+}
+
+}  // namespace
