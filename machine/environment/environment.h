@@ -1,0 +1,48 @@
+// The machine's environment variables: the host's (or a test's), names compared without regard
+// to case as Windows does, with TEMP and TMP supplied when the host has neither.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace machine::environment {
+
+struct Variable {
+  std::string name;
+  std::string value;
+  friend bool operator==(const Variable&, const Variable&) = default;
+};
+
+// The DOS path ("C:\tmp") under which the machine's drives show a host folder.
+using DosPathOf = std::function<std::string(const std::string& hostPath)>;
+
+class Environment {
+ public:
+  // `variables` in their order; TEMP and TMP are appended, both naming the DOS path of the host's
+  // temporary folder ($TMPDIR among `variables`, else /tmp), when neither is set.
+  Environment(std::vector<Variable> variables, const DosPathOf& dosPathOf);
+
+  // The host process's environment, in its order.
+  static std::vector<Variable> HostVariables();
+
+  // An exact-case match wins; else the first name equal without regard to case.
+  std::optional<std::string> Get(std::string_view name) const;
+  // Replaces the value of the variable Get would find (keeping its name's spelling), appends a
+  // new one, or with no value removes it.
+  void Set(std::string_view name, std::optional<std::string_view> value);
+  const std::vector<Variable>& Variables() const { return variables_; }
+
+ private:
+  std::vector<Variable>::iterator Find(std::string_view name);
+  std::vector<Variable>::const_iterator Find(std::string_view name) const;
+
+  std::vector<Variable> variables_;
+};
+
+// ASCII letters compared without regard to case; other bytes (UTF-8 included) exactly.
+bool NamesEqual(std::string_view a, std::string_view b);
+
+}  // namespace machine::environment
