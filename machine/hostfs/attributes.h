@@ -1,0 +1,50 @@
+// Attributes, sizes and times of host entries as Windows and DOS report them.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "machine/hostfs/result.h"
+#include "platform/win32_records.h"
+
+namespace machine::hostfs {
+
+// What the host says about one entry.
+struct HostStat {
+  mode_t mode = 0;
+  uint64_t size = 0;
+  uint64_t inode = 0;
+  timespec birthTime{};  // zero when the host keeps none
+  timespec accessTime{}, writeTime{}, changeTime{};
+  bool hasBirthTime = false;
+};
+
+// stat(2) of the path, falling back to lstat(2) for a dangling link; birth time where statx
+// gives one.
+Result<HostStat> StatHost(const char* hostPath);
+
+// Directory 0x10; archive 0x20 for a regular file; read-only 0x01 without any write permission
+// bit; hidden 0x02 for a name starting with '.' other than "." and "..".
+uint32_t Win32Attributes(std::string_view name, mode_t mode);
+// The DOS attribute byte of Win32 attributes (the six DOS bits).
+uint8_t DosAttributes(uint32_t win32Attributes);
+
+// 100-ns intervals since 1601-01-01 UTC.
+platform::FILETIME FileTimeOf(const timespec& t);
+// Local time in the packed MS-DOS form; clamped to 1980-01-01 00:00 and 2107-12-31 23:59:58.
+uint32_t DosPackedTime(const timespec& t);
+
+// Everything a search or attribute query reports for one entry.
+struct EntryInfo {
+  uint32_t attributes = 0;  // Win32 bits
+  uint64_t size = 0;        // 0 for a directory
+  platform::FILETIME creationTime{}, lastAccessTime{}, lastWriteTime{};
+  uint32_t dosTime = 0;  // last write, packed local time
+};
+// Creation time is the birth time where the host keeps one, else the last write.
+EntryInfo EntryInfoOf(std::string_view name, const HostStat& st);
+
+}  // namespace machine::hostfs

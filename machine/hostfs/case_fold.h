@@ -1,0 +1,14 @@
+// Case folding for name comparison without regard to case. ASCII letters fold always; other
+// valid UTF-8 characters fold through towupper in the C.UTF-8 locale (left unchanged when that
+// locale is missing); bytes that are not valid UTF-8 stay as they are.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace machine::hostfs {
+
+std::string FoldCase(std::string_view name);
+bool EqualsFolded(std::string_view a, std::string_view b);
+
+}  // namespace machine::hostfs

@@ -1,0 +1,49 @@
+// One host folder's names, indexed once: every entry with its short name, in the order NTFS
+// lists them (by name without regard to case), with lookups by name and alias in O(1) average.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "machine/hostfs/attributes.h"
+#include "machine/hostfs/result.h"
+
+namespace machine::hostfs {
+
+struct FolderEntry {
+  std::string name;       // host bytes
+  std::string folded;     // FoldCase(name)
+  std::string shortName;  // upper-case 8.3 form: the alias, or the name itself
+  bool hasAlias = false;  // false when the name already is a legal 8.3 name
+  bool isDirectory = false;
+  HostStat stat;  // as read when the folder was indexed
+};
+
+class FolderIndex {
+ public:
+  // Reads the host folder: readdir, then a stat of each entry.
+  static Result<std::shared_ptr<const FolderIndex>> Read(const std::string& hostFolder);
+  // From given entries (names and stats); for tests and for in-memory folders.
+  static std::shared_ptr<const FolderIndex> FromEntries(std::vector<FolderEntry> entries);
+
+  const std::vector<FolderEntry>& entries() const { return entries_; }
+  size_t size() const { return entries_.size(); }
+
+  // An exact name first, then the name without regard to case, then a short name.
+  std::optional<size_t> Find(std::string_view name) const;
+  // Whether the folder's names are exactly these (any order).
+  bool SameNames(const std::vector<std::string>& names) const;
+
+ private:
+  void BuildLookups();
+
+  std::vector<FolderEntry> entries_;
+  std::unordered_map<std::string_view, uint32_t> exact_, folded_, shortNames_;
+};
+
+}  // namespace machine::hostfs

@@ -1,0 +1,48 @@
+// 8.3 short names as Windows NT makes them: a legal 8.3 name is its own short form; any other
+// name gets an alias BASIS~N.EXT unique in its folder.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace machine::hostfs {
+
+// A legal 8.3 name without regard to case: 1-8 name characters, optionally a period and 1-3
+// extension characters, only characters 8.3 names allow, no space, nothing outside ASCII.
+// "." and ".." are not.
+bool IsLegal83(std::string_view name);
+
+// The upper-case DOS view of a legal 8.3 name.
+std::string Upper83(std::string_view name);
+
+// What an alias is made from: the cleaned name before the last period and the first three
+// cleaned characters after it.
+struct AliasBasis {
+  std::string name;  // upper case, spaces and periods dropped, disallowed characters '_'
+  std::string ext;   // at most 3 characters
+};
+AliasBasis MakeAliasBasis(std::string_view longName);
+
+// The k-th alias to try (k from 0): BASIS6~1 to ~4, then two basis characters, four hex digits
+// of a hash of the long name and ~1 to ~9, then the same with hashes salted further.
+std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, uint32_t k);
+
+// One entry of a folder as alias assignment sees it.
+struct ShortNameInput {
+  std::string_view name;  // the long name, host bytes
+  uint64_t order = 0;     // birth time (ns) or inode number; older entries are numbered first
+  uint64_t tieBreak = 0;  // inode number
+};
+
+// The short form of every entry, in input order: the upper-case name itself for a legal 8.3
+// name that no older entry shares without regard to case, else a generated alias. Aliases never
+// equal another entry's short form or, without regard to case, another entry's name.
+struct ShortNameResult {
+  std::string shortName;   // as DOS shows it
+  bool generated = false;  // an alias (the name itself is no legal 8.3 name, or is taken)
+};
+std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries);
+
+}  // namespace machine::hostfs

@@ -1,0 +1,30 @@
+// Win32 wildcard matching: the pattern rewritten as the platform does, then matched against a
+// name with the DOS-compatible wildcards of the NT file systems.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace machine::hostfs {
+
+class Win32Pattern {
+ public:
+  // Trailing periods and spaces are dropped (a '*' or '?' before dropped periods then matches
+  // only names without an extension); '?' matches one character but never a period, and zero
+  // at a period or the end; '.' before '*' or '?' matches a period or the end; '*' before a
+  // period stops at the name's last period; "*.*" matches every name.
+  explicit Win32Pattern(std::string_view pattern);
+
+  bool HasWildcards() const { return wild_; }
+  // `foldedName` is FoldCase of the name; case plays no part.
+  bool Matches(std::string_view foldedName) const;
+  // The long name, then the short name when it differs.
+  bool MatchesEntry(std::string_view foldedName, std::string_view shortName) const;
+
+ private:
+  std::string program_;  // folded literals and the wildcard codes below
+  bool wild_ = false;
+  bool matchAll_ = false;
+};
+
+}  // namespace machine::hostfs

@@ -1,0 +1,49 @@
+// A Win32 directory search: entries of one folder index, yielded one by one in NTFS order.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/hostfs/attributes.h"
+#include "machine/hostfs/folder_index.h"
+#include "machine/hostfs/wildcard_win32.h"
+#include "platform/win32_records.h"
+
+namespace machine::hostfs {
+
+struct FoundEntry {
+  std::string_view name;           // the long name
+  std::string_view alternateName;  // the alias; empty when the name is a legal 8.3 name
+  EntryInfo info;
+};
+
+// cFileName and cAlternateFileName are cut to their fields, always zero-terminated.
+void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data);
+
+class Win32Search {
+ public:
+  // The next match; false once none is left (FindNextFile's ERROR_NO_MORE_FILES). The views
+  // stay valid while the search lives.
+  bool Next(FoundEntry& out);
+
+ private:
+  friend class FileSystem;
+  Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,
+              std::optional<Win32Pattern> pattern, bool withDots, bool statsCurrent);
+  bool Matches(size_t position) const;
+  bool Skip();  // moves position_ to the next match; false when none is left
+  EntryInfo InfoOf(size_t position);
+
+  std::shared_ptr<const FolderIndex> index_;
+  std::string hostFolder_;
+  std::optional<Win32Pattern> pattern_;  // none: the one entry at single_
+  size_t single_ = 0;
+  bool withDots_;        // "." and ".." come first (a sub-folder)
+  bool statsCurrent_;    // the index was read for this search; its stats need no refresh
+  size_t position_ = 0;  // "." and ".." are positions 0 and 1 when withDots_
+  std::string pathBuffer_;
+};
+
+}  // namespace machine::hostfs
