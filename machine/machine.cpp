@@ -21,7 +21,11 @@ Machine::Machine(MachineConfig config)
       data_(space_.View(), segments_.data, 0x10000),
       runtime_(cpu_),
       globalHeap_(space_, config_.faults),
-      taskHeap_(globalHeap_) {}
+      taskHeap_(globalHeap_),
+      modules32_(config_.faults),
+      kernel_(space_.View(), cpu_, globalHeap_, modules32_, config_.faults, profile_,
+              config_.traceFile),
+      user_(space_.View(), config_.dialogHost) {}
 
 int Machine::RunTask(const std::function<void()>& body) {
   try {

@@ -2,23 +2,33 @@
 // 32-bit modules, the host's files as drives and the terminal, put together for one task.
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "machine/fault_plan.h"
+#include "machine/kernel16/dialog_host.h"
 #include "machine/kernel16/global_heap.h"
+#include "machine/kernel16/kernel.h"
+#include "machine/kernel16/module32_table.h"
+#include "machine/kernel16/user.h"
 #include "machine/memory/address_space.h"
 #include "machine/profiles.h"
 #include "machine/runtime/task_heap.h"
 #include "machine/runtime/task_runtime.h"
 #include "platform/cpu.h"
 #include "platform/data_segment.h"
+#include "platform/task.h"
 
 namespace machine {
 
 struct MachineConfig {
   System system = kDefaultSystem;
   FaultPlan faults;
+  // Where MessageBox gets its answer; none: every box is answered No.
+  kernel16::DialogHost* dialogHost = nullptr;
+  // The relay trace of every bridged call; off when null.
+  std::FILE* traceFile = nullptr;
 };
 
 // The fixed segments every task has.
@@ -51,6 +61,17 @@ class Machine {
   runtime::TaskRuntime& runtime() { return runtime_; }
   kernel16::GlobalHeap& globalHeap() { return globalHeap_; }
   runtime::GlobalTaskHeap& heap() { return taskHeap_; }
+  kernel16::Kernel& kernel() { return kernel_; }
+  kernel16::User& user() { return user_; }
+  // The 32-bit modules the thunk services load; registered at construction.
+  kernel16::Module32Table& modules32() { return modules32_; }
+
+  // Everything the program reaches, for the program's objects. The machine's own DOS services
+  // and terminal join here once they are members; until then whoever holds them passes them.
+  platform::Task TaskWith(platform::Dos16& dos, platform::Terminal& terminal) {
+    return platform::Task{memory(), cpu_,  data_, taskHeap_, runtime_,
+                          kernel_,  user_, dos,   terminal};
+  }
 
  private:
   MachineConfig config_;
@@ -62,6 +83,9 @@ class Machine {
   runtime::TaskRuntime runtime_;
   kernel16::GlobalHeap globalHeap_;
   runtime::GlobalTaskHeap taskHeap_;
+  kernel16::Module32Table modules32_;
+  kernel16::Kernel kernel_;
+  kernel16::User user_;
 };
 
 }  // namespace machine

@@ -1,0 +1,51 @@
+// KERNEL's four generic-thunk services, as far code on the machine's code segment. They take
+// their arguments as 32-bit slots pushed first to last, remove them, and return 32 bits:
+//   LOADLIBRARYEX32W(lpszLibFile, hFile, dwFlags), GETPROCADDRESS32W(hModule, lpszProc),
+//   FREELIBRARY32W(hModule), CALLPROC32W(p1 ... pn, lpProcAddress32, fAddressConvert, cParams).
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "machine/kernel16/module32_table.h"
+#include "platform/cpu.h"
+#include "platform/memory.h"
+
+namespace machine::kernel16 {
+
+class ThunkServices {
+ public:
+  // Registers the four services with `cpu`. `trace`, when not null, gets the relay trace.
+  ThunkServices(platform::Memory& memory, platform::Cpu& cpu, Module32Table& modules,
+                std::FILE* trace);
+  ThunkServices(const ThunkServices&) = delete;
+  ThunkServices& operator=(const ThunkServices&) = delete;
+
+  platform::FarProc CallProc32W() const { return callProc32W_; }
+  platform::FarProc FreeLibrary32W() const { return freeLibrary32W_; }
+  platform::FarProc GetProcAddress32W() const { return getProcAddress32W_; }
+  platform::FarProc LoadLibraryEx32W() const { return loadLibraryEx32W_; }
+
+  void SetTrace(std::FILE* trace) { trace_ = trace; }
+
+ private:
+  static uint32_t CallProc32(void* self, platform::Cpu& cpu);
+  static uint32_t LoadLibraryEx32(void* self, platform::Cpu& cpu);
+  static uint32_t GetProcAddress32(void* self, platform::Cpu& cpu);
+  static uint32_t FreeLibrary32(void* self, platform::Cpu& cpu);
+
+  uint32_t TracedCall();
+  // The export called and the host address of its lowest argument slot, with the marked slots
+  // translated in place.
+  const win32::Export& Procedure(uint32_t procAddress, uint32_t count) const;
+  uint8_t* TranslateArgs(uint32_t count, uint32_t convertMask);
+  win32::Env& Env() const;
+
+  platform::Memory& memory_;
+  platform::Cpu& cpu_;
+  Module32Table& modules_;
+  std::FILE* trace_;
+  platform::FarProc callProc32W_, freeLibrary32W_, getProcAddress32W_, loadLibraryEx32W_;
+};
+
+}  // namespace machine::kernel16
