@@ -1,0 +1,192 @@
+#include "machine/terminal/curses_painter.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "machine/terminal/utf8.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace machine::terminal {
+namespace {
+
+enum Pair : short {
+  kPlain = 0,
+  kDesktop,
+  kCaption,
+  kInactiveCaption,
+  kClient,
+  kBar,
+  kDialog,
+  kFocus,
+};
+
+constexpr std::string_view kInactiveHint = " Esc/q: close ";
+
+}  // namespace
+
+void Painter::Start(bool utf8) {
+  utf8_ = utf8;
+  color_ = has_colors() && start_color() == OK;
+  if (!color_) return;
+  const bool defaults = use_default_colors() == OK;
+  init_pair(kDesktop, COLOR_BLACK, COLOR_CYAN);
+  init_pair(kCaption, COLOR_WHITE, COLOR_BLUE);
+  init_pair(kInactiveCaption, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kClient, defaults ? -1 : COLOR_WHITE, defaults ? -1 : COLOR_BLACK);
+  init_pair(kBar, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kDialog, COLOR_BLACK, COLOR_WHITE);
+  init_pair(kFocus, COLOR_WHITE, COLOR_BLUE);
+}
+
+int Painter::Glyph(int y, int x, char32_t ch, char32_t mark, int width, int room, unsigned attr,
+                   short pair) {
+  if (!color_) pair = kPlain;
+  wchar_t text[3] = {static_cast<wchar_t>(ch), 0, 0};
+  if (IsControl(ch)) {
+    text[0] = ch < 0x20 ? static_cast<wchar_t>(L'@' + ch) : L'?';
+    attr ^= A_REVERSE;
+    width = 1;
+  } else if (width > room) {
+    text[0] = L' ';
+    width = 1;
+  } else if (!utf8_ && ch >= 0x80) {
+    text[0] = L'?';
+  } else if (wcwidth(static_cast<wchar_t>(ch)) != width) {
+    text[0] = static_cast<wchar_t>(kReplacement);  // the host measures it otherwise: keep columns
+  } else if (mark != 0 && wcwidth(static_cast<wchar_t>(mark)) == 0) {
+    text[1] = static_cast<wchar_t>(mark);
+  }
+  cchar_t cell;
+  setcchar(&cell, text, attr, pair, nullptr);
+  mvadd_wch(y, x, &cell);
+  if (width == 2 && text[0] != static_cast<wchar_t>(ch)) {
+    setcchar(&cell, L" ", attr, pair, nullptr);
+    mvadd_wch(y, x + 1, &cell);
+  }
+  return width;
+}
+
+void Painter::Fill(int y, int x, int width, unsigned attr, short pair) {
+  for (int i = 0; i < width; ++i) Glyph(y, x + i, U' ', 0, 1, 1, attr, pair);
+}
+
+void Painter::Text(int y, int x, int width, std::string_view text, unsigned attr, short pair) {
+  int used = 0;
+  while (!text.empty() && used < width) {
+    const Decoded d = DecodeOne(text);
+    text.remove_prefix(d.length);
+    const int w = IsControl(d.ch) ? 1 : CellWidth(d.ch);
+    if (w == 0) continue;  // a mark alone in a caption or question is left out
+    used += Glyph(y, x + used, d.ch, 0, w, width - used, attr, pair);
+  }
+  Fill(y, x + used, width - used, attr, pair);
+}
+
+void Painter::Desktop(int columns, int rows) {
+  for (int y = 0; y < rows; ++y) {
+    if (color_) {
+      Fill(y, 0, columns, A_NORMAL, kDesktop);
+    } else {
+      mvhline(y, 0, ACS_CKBOARD, columns);
+    }
+  }
+}
+
+void Painter::Window(const ScreenModel& screen, const WindowLayout& l, View view, bool maximised) {
+  const Rect& f = l.frame;
+  const bool active = !screen.Inactive();
+  const short captionPair = active ? kCaption : kInactiveCaption;
+  const unsigned captionAttr = color_ ? (active ? A_BOLD : A_NORMAL) : A_REVERSE;
+
+  // Caption bar: title, the hint of how to close an inactive window, the two boxes.
+  const int hint = active ? 0 : static_cast<int>(kInactiveHint.size());
+  const int titleRoom = std::max(l.maximiseBoxX - f.x - 1, 0);
+  const bool hintFits = hint > 0 && titleRoom > hint + 10;
+  Fill(f.y, f.x, f.width, captionAttr, captionPair);
+  Text(f.y, f.x + 1, titleRoom - (hintFits ? hint : 0), screen.Caption(), captionAttr, captionPair);
+  if (hintFits) Text(f.y, l.maximiseBoxX - hint, hint, kInactiveHint, captionAttr, captionPair);
+  Text(f.y, l.maximiseBoxX, 3, maximised ? "[v]" : "[^]", captionAttr, captionPair);
+  Text(f.y, l.closeBoxX, 3, "[X]", captionAttr, captionPair);
+
+  // Client: the buffer's cells under the view; blanks past the buffer's right or bottom edge.
+  const Rect& c = l.client;
+  for (int r = 0; r < c.height; ++r) {
+    const int row = view.top + r;
+    int x = 0;
+    while (x < c.width) {
+      const int column = view.left + x;
+      if (row >= screen.Lines() || column >= screen.Columns()) {
+        Fill(c.y + r, c.x + x, c.width - x, A_NORMAL, kClient);
+        break;
+      }
+      const Cell& cell = screen.At(row, column);
+      if (cell.ch == kWideTail) {  // its left half lies left of the view
+        x += Glyph(c.y + r, c.x + x, U' ', 0, 1, 1, A_NORMAL, kClient);
+        continue;
+      }
+      const bool wide = column + 1 < screen.Columns() && screen.At(row, column + 1).ch == kWideTail;
+      x +=
+          Glyph(c.y + r, c.x + x, cell.ch, cell.mark, wide ? 2 : 1, c.width - x, A_NORMAL, kClient);
+    }
+  }
+
+  VerticalBar(l.verticalBar, ThumbOf(l.verticalBar.height - 2, screen.Lines(), c.height, view.top));
+  HorizontalBar(l.horizontalBar,
+                ThumbOf(l.horizontalBar.width - 2, screen.Columns(), c.width, view.left));
+  attrset(COLOR_PAIR(color_ ? kBar : kPlain));
+  mvaddch(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
+  attrset(A_NORMAL);
+}
+
+void Painter::VerticalBar(const Rect& bar, Thumb thumb) {
+  if (bar.height <= 0) return;
+  attrset(COLOR_PAIR(color_ ? kBar : kPlain));
+  mvaddch(bar.y, bar.x, ACS_UARROW);
+  for (int i = 0; i + 2 < bar.height; ++i) {
+    const bool onThumb = i >= thumb.start && i < thumb.start + thumb.length;
+    mvaddch(bar.y + 1 + i, bar.x, onThumb ? ' ' | A_REVERSE : ACS_CKBOARD);
+  }
+  if (bar.height > 1) mvaddch(bar.y + bar.height - 1, bar.x, ACS_DARROW);
+  attrset(A_NORMAL);
+}
+
+void Painter::HorizontalBar(const Rect& bar, Thumb thumb) {
+  if (bar.width <= 0) return;
+  attrset(COLOR_PAIR(color_ ? kBar : kPlain));
+  mvaddch(bar.y, bar.x, ACS_LARROW);
+  for (int i = 0; i + 2 < bar.width; ++i) {
+    const bool onThumb = i >= thumb.start && i < thumb.start + thumb.length;
+    mvaddch(bar.y, bar.x + 1 + i, onThumb ? ' ' | A_REVERSE : ACS_CKBOARD);
+  }
+  if (bar.width > 1) mvaddch(bar.y, bar.x + bar.width - 1, ACS_RARROW);
+  attrset(A_NORMAL);
+}
+
+void Painter::Dialog(const DialogLayout& d, std::string_view caption, const ButtonSet& set,
+                     size_t focus) {
+  const Rect& f = d.frame;
+  const unsigned captionAttr = color_ ? A_BOLD : A_REVERSE;
+  Text(f.y, f.x, f.width, std::string(" ") + std::string(caption), captionAttr, kCaption);
+  for (int r = 1; r < f.height; ++r) Fill(f.y + r, f.x, f.width, A_NORMAL, kDialog);
+  attrset(COLOR_PAIR(color_ ? kDialog : kPlain));
+  mvvline(f.y + 1, f.x, ACS_VLINE, f.height - 2);
+  mvvline(f.y + 1, f.x + f.width - 1, ACS_VLINE, f.height - 2);
+  mvaddch(f.y + f.height - 1, f.x, ACS_LLCORNER);
+  mvhline(f.y + f.height - 1, f.x + 1, ACS_HLINE, f.width - 2);
+  mvaddch(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
+  attrset(A_NORMAL);
+  for (size_t i = 0; i < d.lines.size(); ++i) {
+    Text(f.y + 2 + static_cast<int>(i), f.x + 2, f.width - 4, d.lines[i], A_NORMAL, kDialog);
+  }
+  for (size_t i = 0; i < d.buttons.size(); ++i) {
+    const Rect& b = d.buttons[i];
+    const std::string label = "[ " + std::string(set.buttons[i].label) + " ]";
+    const bool focused = i == focus;
+    Text(b.y, b.x, b.width, label, focused ? (color_ ? A_BOLD : A_REVERSE) : A_NORMAL,
+         focused ? kFocus : kDialog);
+  }
+}
+
+}  // namespace machine::terminal

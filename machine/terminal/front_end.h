@@ -1,0 +1,48 @@
+// The two ways the window reaches the user: full screen on a terminal, or plain standard input
+// and output. The window (terminal_window.h) owns the screen model and the program's end; a front
+// end shows the one and reports the other.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/terminal/end_watch.h"
+#include "machine/terminal/screen_model.h"
+#include "platform/terminal.h"
+
+namespace machine::terminal {
+
+// Where the program asked the window to be, in pixels (CW_USEDEFAULT16 for the system's choice).
+struct WindowSettings {
+  platform::TermPoint position;
+  platform::TermPoint size;
+};
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+
+  // Called once, before anything else: the model to show and the watch to report ends to.
+  virtual void Attach(ScreenModel& screen, EndWatch& ends) = 0;
+  // The window comes into being; the model has its buffer and title already.
+  virtual void Open(const WindowSettings& settings) = 0;
+  // The program wrote `bytes`, already in the model.
+  virtual void Wrote(std::string_view bytes) = 0;
+  // A line typed with echo, at most `maxBytes` bytes; nullopt when an end came meanwhile.
+  virtual std::optional<std::string> ReadLine(size_t maxBytes) = 0;
+  // The button chosen; nullopt when an end came meanwhile.
+  virtual std::optional<int16_t> AskMessageBox(std::string_view text, std::string_view caption,
+                                               uint16_t style) = 0;
+  // A question answered by the script, so a transcript still shows it.
+  virtual void ShowScriptedAnswer(std::string_view text, std::string_view caption, uint16_t style,
+                                  int16_t answer) = 0;
+  // The program ended with the window open (the model shows it inactive): waits until the user
+  // closes it.
+  virtual void WaitUntilClosed() = 0;
+  // The window is gone; the full-screen front end gives the host terminal back.
+  virtual void Destroy() = 0;
+};
+
+}  // namespace machine::terminal

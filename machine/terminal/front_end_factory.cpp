@@ -1,0 +1,53 @@
+#include "machine/terminal/front_end_factory.h"
+
+#include <unistd.h>
+
+#include "machine/terminal/curses_front_end.h"
+#include "machine/terminal/plain_front_end.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <term.h>  // last: it defines macros named like common words
+
+namespace machine::terminal {
+namespace {
+
+// Why the window cannot run here, or empty when it can.
+std::string WindowUnavailable() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    return "the full-screen window needs standard input and output to be a terminal";
+  }
+  int status = 0;
+  if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
+    return "the full-screen window does not know this terminal's type (TERM)";
+  }
+  del_curterm(cur_term);
+  return {};
+}
+
+}  // namespace
+
+std::optional<UiChoice> ParseUiChoice(std::string_view text) {
+  if (text == "auto") return UiChoice::Auto;
+  if (text == "window") return UiChoice::Window;
+  if (text == "plain") return UiChoice::Plain;
+  return std::nullopt;
+}
+
+std::optional<Answers> ParseAnswers(std::string_view text) {
+  if (text == "ask") return Answers::Ask;
+  if (text == "yes") return Answers::Yes;
+  if (text == "no") return Answers::No;
+  return std::nullopt;
+}
+
+std::unique_ptr<FrontEnd> MakeFrontEnd(UiChoice choice, std::string* error) {
+  if (choice == UiChoice::Plain) return std::make_unique<PlainFrontEnd>();
+  const std::string why = WindowUnavailable();
+  if (why.empty()) return std::make_unique<CursesFrontEnd>();
+  if (choice == UiChoice::Auto) return std::make_unique<PlainFrontEnd>();
+  if (error != nullptr) *error = why;
+  return nullptr;
+}
+
+}  // namespace machine::terminal

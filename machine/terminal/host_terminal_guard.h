@@ -1,0 +1,30 @@
+// Gives the host terminal back on every way out of the full-screen window. The normal ways leave
+// the screen through curses; for a crash or a fatal signal (SIGSEGV, SIGABRT, SIGTERM, SIGBUS,
+// SIGFPE, SIGILL, SIGQUIT) a handler writes the reset sequences, puts back the saved terminal
+// settings and re-raises the signal. While the screen is in use, standard error (when it is the
+// terminal too) is held in a temporary file and written out once the terminal is back, so a
+// message such as a machine fault's is not drawn over the window and lost.
+#pragma once
+
+#include <string_view>
+
+namespace machine::terminal {
+
+class HostTerminalGuard {
+ public:
+  // Saves the settings of the terminal on `ttyFd`. One guard at a time.
+  explicit HostTerminalGuard(int ttyFd);
+  HostTerminalGuard(const HostTerminalGuard&) = delete;
+  HostTerminalGuard& operator=(const HostTerminalGuard&) = delete;
+  // Restore(), then the signal handlers as they were.
+  ~HostTerminalGuard();
+
+  // What leaves the screen (alternate screen off, cursor shown, attributes, keypad and mouse
+  // reporting off), as the terminal spells it; written only by the crash handler.
+  void SetResetSequence(std::string_view sequence);
+  // The normal way out, after curses has left the screen: the saved settings back, and the
+  // held standard error written out.
+  void Restore();
+};
+
+}  // namespace machine::terminal

@@ -1,0 +1,38 @@
+#include "machine/terminal/line_editor.h"
+
+#include "machine/terminal/utf8.h"
+
+namespace machine::terminal {
+
+bool LineEditor::Type(char32_t ch) {
+  if (IsControl(ch) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
+  std::string bytes;
+  AppendUtf8(bytes, ch);
+  if (text_.size() + bytes.size() > maxBytes_) return false;
+  typed_.push_back(Typed{screen_.Cursor(), bytes.size(), CellWidth(ch) == 0});
+  text_ += bytes;
+  screen_.Write(bytes);
+  return true;
+}
+
+void LineEditor::Backspace() {
+  while (!typed_.empty()) {
+    const Typed last = typed_.back();
+    typed_.pop_back();
+    text_.resize(text_.size() - last.bytes);
+    if (!last.mark || typed_.empty()) {
+      screen_.EraseBackTo(last.start);
+      return;
+    }
+  }
+}
+
+std::string LineEditor::Finish() {
+  screen_.Write("\r");
+  typed_.clear();
+  std::string line = std::move(text_);
+  text_.clear();
+  return line;
+}
+
+}  // namespace machine::terminal

@@ -1,0 +1,142 @@
+#include "machine/terminal/plain_front_end.h"
+
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "machine/terminal/utf8.h"
+
+namespace machine::terminal {
+namespace {
+
+std::string Prompt(std::string_view text, std::string_view caption, const ButtonSet& set) {
+  std::string prompt(caption);
+  if (!prompt.empty()) prompt += ": ";
+  prompt += text;
+  prompt += " [";
+  for (size_t i = 0; i < set.buttons.size(); ++i) {
+    if (i > 0) prompt += '/';
+    prompt += set.buttons[i].label;
+  }
+  return prompt + "] ";
+}
+
+std::string_view LabelOf(int16_t id, const ButtonSet& set) {
+  for (const Button& b : set.buttons)
+    if (b.id == id) return b.label;
+  return {};
+}
+
+}  // namespace
+
+PlainFrontEnd::PlainFrontEnd(int inFd, int outFd, int errFd)
+    : out_{outFd, std::nullopt}, err_{errFd, std::nullopt}, in_(inFd) {
+  if (isatty(outFd)) out_.filter.emplace();
+  if (isatty(errFd)) err_.filter.emplace();
+  termios settings;
+  inputEchoedByTerminal_ =
+      isatty(inFd) && tcgetattr(inFd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
+}
+
+void PlainFrontEnd::Attach(ScreenModel& screen, EndWatch& ends) {
+  screen_ = &screen;
+  ends_ = &ends;
+}
+
+void PlainFrontEnd::Output(Stream& stream, std::string_view bytes) {
+  if (stream.broken) return;
+  std::string filtered;
+  if (stream.filter) {
+    filtered = stream.filter->Filter(bytes);
+    bytes = filtered;
+  }
+  while (!bytes.empty()) {
+    const ssize_t n = write(stream.fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      pollfd fd{stream.fd, POLLOUT, 0};
+      poll(&fd, 1, -1);
+      continue;
+    }
+    if (n <= 0) {
+      // The reader is gone: for standard output that is the host terminal going away.
+      stream.broken = true;
+      if (&stream == &out_) ends_->Request(EndRequest::Close);
+      return;
+    }
+    bytes.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line) {
+  while (true) {
+    const size_t end = pending_.find('\n');
+    if (end != std::string::npos || inputEnded_) {
+      if (end == std::string::npos && pending_.empty()) return Got::EndOfInput;
+      line = pending_.substr(0, end);
+      pending_.erase(0, end == std::string::npos ? end : end + 1);
+      if (!line.empty() && line.back() == '\r') line.pop_back();
+      return Got::Line;
+    }
+    if (ends_->Pending() != EndRequest::None) return Got::Interrupted;
+    pollfd fds[2] = {{in_, POLLIN, 0}, {ends_->WakeFd(), POLLIN, 0}};
+    if (poll(fds, ends_->WakeFd() >= 0 ? 2 : 1, -1) < 0) {
+      if (errno != EINTR) inputEnded_ = true;
+      continue;
+    }
+    if (fds[1].revents != 0) ends_->Drain();
+    if (fds[0].revents == 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(in_, buffer, sizeof buffer);
+    if (n > 0) {
+      pending_.append(buffer, static_cast<size_t>(n));
+    } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+      inputEnded_ = true;
+    }
+  }
+}
+
+std::optional<std::string> PlainFrontEnd::ReadLine(size_t maxBytes) {
+  std::string line;
+  if (NextLine(line) == Got::Interrupted) return std::nullopt;
+  line.resize(CutAtCharacter(line, maxBytes));
+  const std::string echo = line + "\r\n";
+  screen_->Write(echo);
+  if (!(inputEchoedByTerminal_ && out_.filter)) Output(out_, echo);
+  return line;
+}
+
+std::optional<int16_t> PlainFrontEnd::AskMessageBox(std::string_view text, std::string_view caption,
+                                                    uint16_t style) {
+  const ButtonSet set = ButtonsOf(style);
+  if (set.buttons.size() == 1) {  // nothing to choose: shown and taken as read
+    ShowScriptedAnswer(text, caption, style, set.buttons.front().id);
+    return set.buttons.front().id;
+  }
+  while (true) {
+    Output(err_, Prompt(text, caption, set));
+    std::string line;
+    switch (NextLine(line)) {
+      case Got::Interrupted:
+        Output(err_, "\n");
+        return std::nullopt;
+      case Got::EndOfInput:
+        Output(err_, std::string(LabelOf(NoAnswer(set), set)) + "\n");
+        return NoAnswer(set);
+      case Got::Line:
+        break;
+    }
+    if (!(inputEchoedByTerminal_ && err_.filter)) Output(err_, line + "\n");
+    if (const std::optional<int16_t> answer = AnswerFromText(line, set)) return answer;
+  }
+}
+
+void PlainFrontEnd::ShowScriptedAnswer(std::string_view text, std::string_view caption,
+                                       uint16_t style, int16_t answer) {
+  const ButtonSet set = ButtonsOf(style);
+  Output(err_, Prompt(text, caption, set) + std::string(LabelOf(answer, set)) + "\n");
+}
+
+}  // namespace machine::terminal

@@ -1,0 +1,55 @@
+// The window as plain standard input and output, for pipes, files and scripts: standard output
+// gets exactly the bytes the program writes (CR LF line ends and all) followed by each line read,
+// as the window would echo it; lines and message-box answers come from standard input, and the
+// end of input reads as an empty line. A message box's caption and question go to standard
+// error. Where an output is a terminal, control characters other than CR and LF are shown in
+// caret notation instead of reaching it; where standard input is a terminal that echoes typing
+// itself, the echo is left to it.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "machine/terminal/front_end.h"
+#include "machine/terminal/message_box.h"
+#include "machine/terminal/visible_text.h"
+
+namespace machine::terminal {
+
+class PlainFrontEnd final : public FrontEnd {
+ public:
+  explicit PlainFrontEnd(int inFd = 0, int outFd = 1, int errFd = 2);
+
+  void Attach(ScreenModel& screen, EndWatch& ends) override;
+  void Open(const WindowSettings&) override {}
+  void Wrote(std::string_view bytes) override { Output(out_, bytes); }
+  std::optional<std::string> ReadLine(size_t maxBytes) override;
+  std::optional<int16_t> AskMessageBox(std::string_view text, std::string_view caption,
+                                       uint16_t style) override;
+  void ShowScriptedAnswer(std::string_view text, std::string_view caption, uint16_t style,
+                          int16_t answer) override;
+  void WaitUntilClosed() override {}
+  void Destroy() override {}
+
+ private:
+  struct Stream {
+    int fd;
+    std::optional<VisibleText> filter;  // set when the stream is a terminal
+    bool broken = false;
+  };
+  enum class Got { Line, EndOfInput, Interrupted };
+
+  void Output(Stream& stream, std::string_view bytes);
+  // The next line of standard input without its line end (LF or CR LF).
+  Got NextLine(std::string& line);
+
+  Stream out_, err_;
+  int in_;
+  bool inputEchoedByTerminal_ = false;
+  std::string pending_;  // read from standard input, not yet taken as lines
+  bool inputEnded_ = false;
+  ScreenModel* screen_ = nullptr;
+  EndWatch* ends_ = nullptr;
+};
+
+}  // namespace machine::terminal

@@ -1,0 +1,79 @@
+#include "machine/terminal/line_editor.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using machine::terminal::LineEditor;
+using machine::terminal::ScreenModel;
+
+struct Fixture {
+  ScreenModel screen;
+  Fixture(int columns, std::string_view prompt) {
+    screen.Create(columns, 4, "t");
+    screen.Write(prompt);
+  }
+};
+
+TEST(LineEditorTest, EchoesBackspacesAndEndsTheLineOnEnter) {
+  Fixture f(20, "> ");
+  LineEditor e(f.screen, 259);
+  for (char32_t c : std::u32string_view(U"abc")) EXPECT_TRUE(e.Type(c));
+  EXPECT_EQ(f.screen.RowText(0), "> abc");
+  e.Backspace();
+  EXPECT_EQ(e.Text(), "ab");
+  EXPECT_EQ(f.screen.RowText(0), "> ab");
+  EXPECT_EQ(f.screen.CursorColumn(), 4);
+  e.Backspace();
+  e.Backspace();
+  e.Backspace();  // nothing typed is left: the prompt stays
+  EXPECT_EQ(f.screen.RowText(0), ">");
+  EXPECT_EQ(f.screen.CursorColumn(), 2);
+  e.Type(U'z');
+  EXPECT_EQ(e.Finish(), "z");
+  EXPECT_EQ(f.screen.CursorRow(), 1);
+  EXPECT_EQ(f.screen.CursorColumn(), 0);
+}
+
+TEST(LineEditorTest, BackspaceGoesBackOverAWrapWideCharactersAndMarks) {
+  Fixture f(4, "ab");
+  LineEditor e(f.screen, 259);
+  e.Type(U'c');
+  e.Type(U'd');  // fills the last column: the cursor wraps
+  ASSERT_EQ(f.screen.CursorRow(), 1);
+  e.Backspace();
+  EXPECT_EQ(f.screen.RowText(0), "abc");
+  EXPECT_EQ(f.screen.CursorRow(), 0);
+  EXPECT_EQ(f.screen.CursorColumn(), 3);
+
+  e.Type(U'\u65E5');  // two cells wide: does not fit in the last column, goes to the next line
+  EXPECT_EQ(f.screen.RowText(1), "\xe6\x97\xa5");
+  e.Backspace();
+  EXPECT_EQ(f.screen.RowText(1), "");
+  EXPECT_EQ(f.screen.CursorRow(), 0);
+  EXPECT_EQ(f.screen.CursorColumn(), 3);
+
+  e.Type(U'e');
+  e.Type(U'\u0301');  // combining acute: joins the e, and goes with it
+  EXPECT_EQ(e.Text(), "ce\xcc\x81");
+  e.Backspace();
+  EXPECT_EQ(e.Text(), "c");
+  EXPECT_EQ(f.screen.RowText(0), "abc");
+}
+
+TEST(LineEditorTest, RefusesControlCharactersAndWhatDoesNotFitWhole) {
+  Fixture f(20, "");
+  LineEditor e(f.screen, 3);
+  EXPECT_FALSE(e.Type(U'\x1b'));
+  EXPECT_FALSE(e.Type(U'\x7f'));
+  EXPECT_FALSE(e.Type(U'\u009b'));
+  EXPECT_TRUE(e.Type(U'a'));
+  EXPECT_TRUE(e.Type(U'b'));
+  EXPECT_FALSE(e.Type(U'\u00e9'));  // two bytes, one left
+  EXPECT_TRUE(e.Type(U'c'));
+  EXPECT_FALSE(e.Type(U'd'));
+  EXPECT_EQ(f.screen.RowText(0), "abc");
+  EXPECT_EQ(e.Finish(), "abc");
+}
+
+}  // namespace

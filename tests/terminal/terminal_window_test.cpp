@@ -1,0 +1,235 @@
+// The window's settings, its exit hook and the ways the program ends, with a front end that
+// records what the window asks of it.
+#include "machine/terminal/terminal_window.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "machine/machine.h"
+#include "platform/user16.h"
+
+namespace {
+
+using namespace machine::terminal;
+
+struct Recorder : FrontEnd {
+  std::vector<std::string>& events;
+  ScreenModel* screen = nullptr;
+  EndWatch* ends = nullptr;
+  WindowSettings opened{};
+  std::string written;
+  std::function<std::optional<std::string>()> onRead = [] { return std::string("line"); };
+  EndRequest onWrite = EndRequest::None;
+  EndRequest onAsk = EndRequest::None;
+  std::optional<int16_t> answer = platform::IDYES;
+
+  explicit Recorder(std::vector<std::string>& e) : events(e) {}
+  void Attach(ScreenModel& s, EndWatch& e) override {
+    screen = &s;
+    ends = &e;
+  }
+  void Open(const WindowSettings& settings) override {
+    opened = settings;
+    events.push_back("open");
+  }
+  void Wrote(std::string_view bytes) override {
+    written += bytes;
+    ends->Request(onWrite);
+  }
+  std::optional<std::string> ReadLine(size_t) override { return onRead(); }
+  std::optional<int16_t> AskMessageBox(std::string_view text, std::string_view, uint16_t) override {
+    events.push_back("ask " + std::string(text));
+    ends->Request(onAsk);
+    return answer;
+  }
+  void ShowScriptedAnswer(std::string_view text, std::string_view, uint16_t,
+                          int16_t answer) override {
+    events.push_back("scripted " + std::string(text) + " " + std::to_string(answer));
+  }
+  void WaitUntilClosed() override { events.push_back("wait " + screen->Caption()); }
+  void Destroy() override { events.push_back("destroy"); }
+};
+
+struct WindowFixture {
+  machine::Machine machine;
+  std::vector<std::string> events;
+  Recorder* front;
+  TerminalWindow window;
+
+  explicit WindowFixture(Answers answers = Answers::Ask)
+      : front(new Recorder(events)),
+        window(machine.cpu(), machine.runtime(), std::unique_ptr<FrontEnd>(front), "C:\\REDA.EXE",
+               answers) {
+    // An exit hook installed before the terminal's, as the bridge's is.
+    machine.runtime().SetExitProc(machine.cpu().Register("earlier", &Earlier, this));
+  }
+  static uint32_t Earlier(void* self, platform::Cpu& cpu) {
+    static_cast<WindowFixture*>(self)->events.push_back("earlier hook");
+    cpu.ReturnFar(0);
+    return 0;
+  }
+  int Run(const std::function<void(TerminalWindow&)>& body) {
+    return machine.RunTask([&] {
+      window.InitTerminal();
+      body(window);
+    });
+  }
+};
+
+TEST(TerminalWindowTest, TakesTheSettingsAtTheFirstCharacterWritten) {
+  WindowFixture f;
+  f.Run([&](TerminalWindow& w) {
+    EXPECT_STREQ(w.TermTitle, "C:\\REDA.EXE");
+    w.TermWindowPos = {1, 1};
+    w.TermBufferSize = {12, 4};
+    w.TermWindowSize = {700, 550};
+    std::strcpy(w.TermTitle, " Sample");
+    w.Write("");  // no character: no window yet
+    EXPECT_FALSE(w.WindowExists());
+    w.Write("Win32 Init Status = ");
+    EXPECT_TRUE(w.WindowExists());
+    w.TermBufferSize = {80, 25};  // too late
+    std::strcpy(w.TermTitle, "other");
+    w.WriteBool(true);
+    w.WriteLn();
+    w.WriteInt(-42, 6);
+    w.WriteChar('%');
+    w.CloseTerminal();
+  });
+  EXPECT_EQ(f.front->opened.position.x, 1);
+  EXPECT_EQ(f.front->opened.size.y, 550);
+  const ScreenModel& s = f.window.Screen();
+  EXPECT_EQ(s.Columns(), 12);
+  EXPECT_EQ(s.Lines(), 4);
+  EXPECT_EQ(s.Title(), " Sample");
+  EXPECT_EQ(s.RowText(0), "Win32 Init S");
+  EXPECT_EQ(s.RowText(1), "tatus = TRUE");
+  EXPECT_EQ(s.RowText(2), "");  // TRUE filled the line: the cursor wrapped before the CR
+  EXPECT_EQ(s.RowText(3), "   -42%");
+  EXPECT_EQ(f.front->written, "Win32 Init Status = TRUE\r\n   -42%");
+}
+
+TEST(TerminalWindowTest, TitleFromALongModuleNameIsCutToWholeCharacters) {
+  machine::Machine m;
+  std::vector<std::string> events;
+  const std::string name = std::string(78, 'a') + "\xc3\xa9";  // 80 bytes
+  TerminalWindow w(m.cpu(), m.runtime(), std::make_unique<Recorder>(events), name);
+  w.InitTerminal();
+  EXPECT_EQ(std::string(w.TermTitle), std::string(78, 'a'));
+}
+
+struct EndCase {
+  const char* what;
+  std::function<void(WindowFixture&)> arrange;
+  std::function<void(TerminalWindow&)> body;
+  int exitCode;
+  std::vector<std::string> events;
+};
+
+class TerminalWindowEnds : public testing::TestWithParam<EndCase> {};
+
+TEST_P(TerminalWindowEnds, RunTheHooksAndLeaveTheWindowAsTheyShould) {
+  const EndCase& c = GetParam();
+  WindowFixture f;
+  std::strcpy(f.window.TermTitle, "T");
+  if (c.arrange) c.arrange(f);
+  EXPECT_EQ(f.Run([&](TerminalWindow& w) {
+    std::strcpy(w.TermTitle, "T");
+    c.body(w);
+  }),
+            c.exitCode);
+  EXPECT_EQ(f.events, c.events);
+  EXPECT_FALSE(f.window.WindowExists());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TerminalWindowEnds,
+    testing::Values(EndCase{"CloseTerminal destroys the window and ends with 0",
+                            nullptr,
+                            [](TerminalWindow& w) {
+                              w.Write("x");
+                              w.CloseTerminal();
+                            },
+                            0,
+                            {"open", "destroy", "earlier hook"}},
+                    EndCase{"the end of the program leaves the window inactive until closed",
+                            nullptr,
+                            [](TerminalWindow& w) { w.Write("x"); },
+                            0,
+                            {"open", "wait (Inactive T)", "destroy", "earlier hook"}},
+                    EndCase{"a halt with the window never shown does not wait",
+                            nullptr,
+                            [](TerminalWindow&) {},
+                            0,
+                            {"earlier hook"}},
+                    EndCase{"Ctrl+C in a read ends with 255, the window left inactive",
+                            [](WindowFixture& f) {
+                              f.front->onRead = [&f]() -> std::optional<std::string> {
+                                f.front->ends->Request(EndRequest::Interrupt);
+                                return std::nullopt;
+                              };
+                            },
+                            [](TerminalWindow& w) {
+                              w.Write("Enter a File Spec: ");
+                              w.ReadLine(259);
+                              ADD_FAILURE() << "the read came back";
+                            },
+                            255,
+                            {"open", "wait (Inactive T)", "destroy", "earlier hook"}},
+                    EndCase{"closing the window ends with 255 at the write, without the wait",
+                            [](WindowFixture& f) { f.front->onWrite = EndRequest::Close; },
+                            [](TerminalWindow& w) {
+                              w.Write("x");
+                              ADD_FAILURE() << "the write came back";
+                            },
+                            255,
+                            {"open", "destroy", "earlier hook"}},
+                    EndCase{"a close outweighs an interrupt",
+                            [](WindowFixture& f) {
+                              f.front->onRead = [&f]() -> std::optional<std::string> {
+                                f.front->ends->Request(EndRequest::Interrupt);
+                                f.front->ends->Request(EndRequest::Close);
+                                return std::nullopt;
+                              };
+                            },
+                            [](TerminalWindow& w) { w.ReadLine(259); },
+                            255,
+                            {"open", "destroy", "earlier hook"}},
+                    EndCase{"an interrupt during a message box ends with 255 after it",
+                            [](WindowFixture& f) {
+                              f.front->answer = std::nullopt;
+                              f.front->onAsk = EndRequest::Interrupt;
+                            },
+                            [](TerminalWindow& w) {
+                              w.Write("x");
+                              w.Dialogs().AskMessageBox("Q?", "C", platform::MB_YESNO);
+                              ADD_FAILURE() << "the message box came back";
+                            },
+                            255,
+                            {"open", "ask Q?", "wait (Inactive T)", "destroy", "earlier hook"}}),
+    [](const testing::TestParamInfo<EndCase>& info) {
+      std::string name;
+      for (const char* p = info.param.what; *p != 0; ++p)
+        name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return name;
+    });
+
+TEST(TerminalWindowTest, MessageBoxesAreAskedOrAnsweredByTheScript) {
+  WindowFixture asking;
+  EXPECT_EQ(asking.window.Dialogs().AskMessageBox("Q?", "C", platform::MB_YESNO), platform::IDYES);
+  asking.front->answer = std::nullopt;  // no answer and no end: the box's refusal
+  EXPECT_EQ(asking.window.Dialogs().AskMessageBox("Q?", "C", platform::MB_YESNO), platform::IDNO);
+  EXPECT_EQ(asking.events, (std::vector<std::string>{"ask Q?", "ask Q?"}));
+
+  for (auto [answers, id] :
+       {std::pair{Answers::Yes, platform::IDYES}, std::pair{Answers::No, platform::IDNO}}) {
+    WindowFixture scripted(answers);
+    EXPECT_EQ(scripted.window.Dialogs().AskMessageBox("Q?", "C", platform::MB_YESNO), id);
+    EXPECT_EQ(scripted.events, std::vector<std::string>{"scripted Q? " + std::to_string(id)});
+  }
+}
+
+}  // namespace
