@@ -25,6 +25,8 @@ struct HostStat {
 // stat(2) of the path, falling back to lstat(2) for a dangling link; birth time where statx
 // gives one.
 Result<HostStat> StatHost(const char* hostPath);
+// The same for a name in an open folder.
+Result<HostStat> StatHostAt(int dirFd, const char* name);
 
 // Directory 0x10; archive 0x20 for a regular file; read-only 0x01 without any write permission
 // bit; hidden 0x02 for a name starting with '.' other than "." and "..".

@@ -9,6 +9,9 @@
 namespace machine::hostfs {
 
 std::string FoldCase(std::string_view name);
+inline char UpperAscii(char c) {
+  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
+}
 bool EqualsFolded(std::string_view a, std::string_view b);
 
 }  // namespace machine::hostfs

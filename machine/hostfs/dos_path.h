@@ -44,6 +44,10 @@ struct DosPath {
 // ERROR_BAD_PATHNAME for a UNC name without a share.
 Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd);
 
+inline bool IsPathSeparator(char c) {
+  return c == '\\' || c == '/';
+}
+
 // Characters no Win32 name may hold: '"' '*' ':' '<' '>' '?' '|' and control characters.
 bool IsForbiddenNameChar(unsigned char c);
 

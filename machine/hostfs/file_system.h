@@ -11,6 +11,7 @@
 
 #include "machine/hostfs/attributes.h"
 #include "machine/hostfs/dos_path.h"
+#include "machine/hostfs/dos_search.h"
 #include "machine/hostfs/drive_map.h"
 #include "machine/hostfs/folder_cache.h"
 #include "machine/hostfs/full_path.h"
@@ -107,8 +108,12 @@ class FileSystem {
 
  private:
   struct Walk;
-  Result<Walk> WalkPath(const DosPath& path, bool lastMayBeNew);
   Result<std::string> RootHostFolder(const DosPath& path) const;
+  Result<Walk> WalkPath(const DosPath& path, bool lastMayBeNew);
+  Result<Walk> WalkText(std::string_view text, bool lastMayBeNew);
+  Result<EntryInfo> InfoOf(const Walk& walk);
+  Result<std::string> RewriteParts(std::string_view text, bool shortForm);
+  uint16_t DosScan(DosSearchState state, platform::DosSearchRec& rec);
 
   DriveMap drives_;
   CurrentDirectories cwd_;

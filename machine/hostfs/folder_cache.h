@@ -26,7 +26,7 @@ class FolderCache {
  public:
   static constexpr std::chrono::seconds kRacyWindow{2};
 
-  explicit FolderCache(size_t capacity = 64) : capacity_(capacity) {}
+  explicit FolderCache(size_t capacity = 64) : capacity_(capacity > 0 ? capacity : 1) {}
 
   struct Lookup {
     std::shared_ptr<const FolderIndex> index;

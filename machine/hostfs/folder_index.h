@@ -24,8 +24,17 @@ struct FolderEntry {
   HostStat stat;  // as read when the folder was indexed
 };
 
+// The error for a folder that cannot be opened: ERROR_PATH_NOT_FOUND when it is missing or no
+// folder, else as the errno says (ERROR_ACCESS_DENIED for an unreadable one).
+WinError FolderOpenError(int err);
+
 class FolderIndex {
  public:
+  FolderIndex() = default;
+  // The lookups view the entries' strings, so an index is never copied.
+  FolderIndex(const FolderIndex&) = delete;
+  FolderIndex& operator=(const FolderIndex&) = delete;
+
   // Reads the host folder: readdir, then a stat of each entry.
   static Result<std::shared_ptr<const FolderIndex>> Read(const std::string& hostFolder);
   // From given entries (names and stats); for tests and for in-memory folders.

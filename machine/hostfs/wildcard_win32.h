@@ -2,8 +2,8 @@
 // name with the DOS-compatible wildcards of the NT file systems.
 #pragma once
 
-#include <string>
 #include <string_view>
+#include <vector>
 
 namespace machine::hostfs {
 
@@ -22,7 +22,13 @@ class Win32Pattern {
   bool MatchesEntry(std::string_view foldedName, std::string_view shortName) const;
 
  private:
-  std::string program_;  // folded literals and the wildcard codes below
+  enum class Op : char { Literal, Star, DosStar, DosQm, DosDot };
+  struct Step {
+    Op op;
+    char c;  // the folded byte of a Literal
+  };
+  std::vector<Step> program_;
+  mutable std::vector<char> states_, next_;  // scratch of Matches, sized once
   bool wild_ = false;
   bool matchAll_ = false;
 };

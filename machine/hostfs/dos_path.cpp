@@ -1,0 +1,110 @@
+#include "machine/hostfs/dos_path.h"
+
+#include "machine/hostfs/case_fold.h"
+
+namespace machine::hostfs {
+namespace {
+
+size_t Slot(char letter) {
+  return static_cast<size_t>(UpperAscii(letter) - 'A') % 26;
+}
+
+// The text up to the next separator, which is consumed too.
+std::string_view TakePart(std::string_view& rest) {
+  size_t end = 0;
+  while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
+  const std::string_view part = rest.substr(0, end);
+  rest.remove_prefix(end < rest.size() ? end + 1 : end);
+  return part;
+}
+
+// Adds the parts of `rest` to the path, resolving "." and ".." and trimming as Windows does.
+void AppendParts(std::string_view rest, DosPath& path) {
+  bool trailing = !rest.empty() && IsPathSeparator(rest.back());
+  std::vector<std::string_view> parts;
+  while (!rest.empty()) {
+    const std::string_view part = TakePart(rest);
+    if (!part.empty()) parts.push_back(part);  // repeated separators collapse
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string part(parts[i]);
+    if (part == ".") continue;
+    if (part == "..") {
+      if (!path.parts.empty()) path.parts.pop_back();
+      continue;
+    }
+    if (i + 1 == parts.size() && !trailing) {
+      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+      if (part.empty()) {  // nothing but periods and spaces: the folder before it
+        trailing = true;
+        continue;
+      }
+    } else if (part.back() == '.') {
+      part.pop_back();
+    }
+    path.parts.push_back(std::move(part));
+  }
+  path.trailingSeparator = trailing;
+}
+
+}  // namespace
+
+void CurrentDirectories::SetCurrentDrive(char letter) {
+  current_ = UpperAscii(letter);
+}
+
+const std::vector<std::string>& CurrentDirectories::Of(char letter) const {
+  return dirs_[Slot(letter)];
+}
+
+void CurrentDirectories::Set(char letter, std::vector<std::string> parts) {
+  dirs_[Slot(letter)] = std::move(parts);
+}
+
+bool IsForbiddenNameChar(unsigned char c) {
+  if (c < 0x20 || c == 0x7F) return true;
+  static constexpr std::string_view kForbidden = "\"*:<>?|";
+  return kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+std::string DosPath::Root() const {
+  if (IsUnc()) return "\\\\" + server + "\\" + share;
+  return std::string{drive, ':'};
+}
+
+std::string DosPath::Format() const {
+  std::string out = Root();
+  if (parts.empty()) {
+    if (!IsUnc() || trailingSeparator) out += '\\';
+    return out;
+  }
+  for (const std::string& part : parts) out += '\\' + part;
+  if (trailingSeparator) out += '\\';
+  return out;
+}
+
+Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd) {
+  if (text.empty()) return ERROR_INVALID_NAME;
+  DosPath path;
+  std::string_view rest = text;
+  if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) {
+    rest.remove_prefix(2);
+    path.server = TakePart(rest);
+    path.share = TakePart(rest);
+    if (path.server.empty() || path.share.empty()) return ERROR_BAD_PATHNAME;
+  } else if (text.size() >= 2 && text[1] == ':') {
+    const char letter = UpperAscii(text[0]);
+    if (letter < 'A' || letter > 'Z') return ERROR_INVALID_NAME;
+    path.drive = letter;
+    rest.remove_prefix(2);
+    if (rest.empty() || !IsPathSeparator(rest[0])) path.parts = cwd.Of(letter);
+  } else {
+    path.drive = cwd.CurrentDrive();
+    if (!IsPathSeparator(text[0])) path.parts = cwd.Of(path.drive);
+  }
+  AppendParts(rest, path);
+  if (path.IsUnc() && path.parts.empty()) path.trailingSeparator = IsPathSeparator(text.back());
+  return path;
+}
+
+}  // namespace machine::hostfs

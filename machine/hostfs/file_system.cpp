@@ -1,0 +1,482 @@
+#include "machine/hostfs/file_system.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+#include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/wildcard_dos.h"
+
+namespace machine::hostfs {
+namespace {
+
+constexpr std::string_view kDots[] = {".", ".."};
+
+// Drive roots are kept joinable ("" for the host root); the host wants "/" for that one.
+std::string HostDir(const std::string& joinable) {
+  return joinable.empty() ? "/" : joinable;
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
+  return out;
+}
+
+bool HasWildcards(std::string_view part) {
+  return part.find_first_of("*?<>\"") != std::string_view::npos;
+}
+
+// The folder's text and the last part of a search pattern ("C:\DIR\" and "*.TXT", "C:" and
+// "*.TXT" for "C:*.TXT", "" and the whole for a bare name).
+std::pair<std::string_view, std::string_view> SplitLast(std::string_view pattern) {
+  size_t cut = pattern.find_last_of("\\/");
+  if (cut == std::string_view::npos && pattern.size() >= 2 && pattern[1] == ':') cut = 1;
+  if (cut == std::string_view::npos) return {{}, pattern};
+  return {pattern.substr(0, cut + 1), pattern.substr(cut + 1)};
+}
+
+Status CheckPart(std::string_view part) {
+  if (part.size() > kNameMax) return {ERROR_FILENAME_EXCED_RANGE};
+  for (const char c : part) {
+    if (IsForbiddenNameChar(static_cast<unsigned char>(c))) return {ERROR_INVALID_NAME};
+  }
+  return {};
+}
+
+uint16_t DosErrorOf(WinError error) {
+  return error == ERROR_FILE_NOT_FOUND ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+struct FileSystem::Walk {
+  char drive = 0;        // 0 for a share
+  std::string host;      // joinable host path
+  std::string longPath;  // root and the entries' own names
+  std::string dosPath;   // root and short names
+  std::vector<std::string> longParts, dosParts;
+  std::string name;  // host name of the last part; empty at a root
+  bool exists = true, isDirectory = true, isRoot = true;
+  std::string newName;
+};
+
+FileSystem::FileSystem(const HostFsConfig& config) : drives_(DriveMap::Build(config)) {
+  std::string host = config.hostCurrentDirectory;
+  if (host.empty()) {
+    char buffer[PATH_MAX];
+    if (getcwd(buffer, sizeof buffer)) host = buffer;
+  }
+  std::optional<HostLocation> at = drives_.Locate(host);
+  if (at && at->drive->letter != 0) {
+    cwd_.SetCurrentDrive(at->drive->letter);
+    cwd_.Set(at->drive->letter, std::move(at->parts));
+  } else if (!drives_.Find('C')) {
+    for (char letter = 'A'; letter <= 'Z'; ++letter) {
+      if (drives_.Find(letter)) {
+        cwd_.SetCurrentDrive(letter);
+        break;
+      }
+    }
+  }
+}
+
+// --- drives
+
+uint32_t FileSystem::GetDriveType(std::optional<std::string_view> root) const {
+  const auto typeOf = [&](char letter) {
+    const Drive* drive = drives_.Find(letter);
+    return drive ? drive->type : platform::DRIVE_NO_ROOT_DIR;
+  };
+  if (!root || root->empty()) return typeOf(CurrentDrive());
+  const std::string_view text = *root;
+  if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) {
+    Result<DosPath> path = ParsePath(text, cwd_);
+    if (!path || !path->parts.empty()) return platform::DRIVE_NO_ROOT_DIR;
+    return drives_.FindShare(path->server, path->share) ? platform::DRIVE_REMOTE
+                                                        : platform::DRIVE_NO_ROOT_DIR;
+  }
+  if (text.size() >= 2 && text[1] == ':') {
+    if (text.size() == 2 || (text.size() == 3 && IsPathSeparator(text[2]))) return typeOf(text[0]);
+    return platform::DRIVE_NO_ROOT_DIR;
+  }
+  if (text.size() == 1 && IsPathSeparator(text[0])) return typeOf(CurrentDrive());
+  if (!IsPathSeparator(text[0])) return typeOf(CurrentDrive());  // relative
+  return platform::DRIVE_NO_ROOT_DIR;
+}
+
+std::string FileSystem::GetLogicalDriveStrings() const {
+  std::string out;
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    if (drives_.Find(letter)) out += std::string{letter, ':', '\\', '\0'};
+  }
+  return out;
+}
+
+// --- resolution
+
+Result<std::string> FileSystem::RootHostFolder(const DosPath& path) const {
+  if (path.IsUnc()) {
+    const Drive* share = drives_.FindShare(path.server, path.share);
+    if (!share) return ERROR_BAD_NETPATH;
+    return share->hostRoot;
+  }
+  const Drive* drive = drives_.Find(path.drive);
+  if (!drive) return ERROR_PATH_NOT_FOUND;
+  return drive->hostRoot;
+}
+
+Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayBeNew) {
+  Result<std::string> root = RootHostFolder(path);
+  if (!root) return root.error();
+  Walk walk;
+  walk.drive = path.drive;
+  walk.host = std::move(*root);
+  walk.longPath = path.Root();
+  walk.dosPath = Upper(walk.longPath);
+  for (size_t i = 0; i < path.parts.size(); ++i) {
+    const std::string& part = path.parts[i];
+    const bool last = i + 1 == path.parts.size();
+    if (Status check = CheckPart(part); !check) return check.error;
+    Result<FolderCache::Lookup> folder = folders_.Get(HostDir(walk.host));
+    if (!folder) return folder.error();
+    const std::optional<size_t> found = folder->index->Find(part);
+    walk.isRoot = false;
+    if (!found) {
+      if (!last) return ERROR_PATH_NOT_FOUND;
+      if (!lastMayBeNew) return ERROR_FILE_NOT_FOUND;
+      walk.exists = walk.isDirectory = false;
+      walk.newName = walk.name = part;
+      walk.host += '/' + part;
+      walk.longPath += '\\' + part;
+      walk.dosPath += '\\' + Upper(part);
+      walk.longParts.push_back(part);
+      walk.dosParts.push_back(Upper(part));
+      break;
+    }
+    const FolderEntry& entry = folder->index->entries()[*found];
+    if (!last && !entry.isDirectory) return ERROR_PATH_NOT_FOUND;
+    walk.name = entry.name;
+    walk.isDirectory = entry.isDirectory;
+    walk.host += '/' + entry.name;
+    walk.longPath += '\\' + entry.name;
+    walk.dosPath += '\\' + entry.shortName;
+    walk.longParts.push_back(entry.name);
+    walk.dosParts.push_back(entry.shortName);
+  }
+  if (walk.isRoot && !path.IsUnc()) {
+    walk.longPath += '\\';
+    walk.dosPath += '\\';
+  }
+  if (path.trailingSeparator && walk.exists && !walk.isDirectory) return ERROR_PATH_NOT_FOUND;
+  return walk;
+}
+
+Result<FileSystem::Walk> FileSystem::WalkText(std::string_view text, bool lastMayBeNew) {
+  if (text.size() >= kWin32PathMax) return ERROR_FILENAME_EXCED_RANGE;
+  Result<DosPath> path = ParsePath(text, cwd_);
+  if (!path) return path.error();
+  if (path->Format().size() >= kWin32PathMax) return ERROR_FILENAME_EXCED_RANGE;
+  return WalkPath(*path, lastMayBeNew);
+}
+
+Result<ResolvedPath> FileSystem::Resolve(std::string_view path, ResolveMode mode) {
+  Result<Walk> walk = WalkText(path, mode == ResolveMode::ParentExisting);
+  if (!walk) return walk.error();
+  ResolvedPath out;
+  out.hostPath = HostDir(walk->host);
+  out.longPath = std::move(walk->longPath);
+  out.dosPath = std::move(walk->dosPath);
+  out.exists = walk->exists;
+  out.isDirectory = walk->isDirectory;
+  out.isRoot = walk->isRoot;
+  out.newName = std::move(walk->newName);
+  return out;
+}
+
+std::optional<std::string> FileSystem::DosPathOfHost(std::string_view hostPath, bool dosForm) {
+  std::optional<HostLocation> at = drives_.Locate(hostPath);
+  if (!at) return std::nullopt;
+  DosPath path;
+  path.drive = at->drive->letter;
+  path.server = at->drive->server;
+  path.share = at->drive->share;
+  path.parts = std::move(at->parts);
+  if (!dosForm) return path.Format();
+  Result<Walk> walk = WalkPath(path, false);
+  return walk ? walk->dosPath : Upper(path.Format());
+}
+
+// --- current drive and directories
+
+std::string FileSystem::GetCurrentDirectory() const {
+  DosPath path;
+  path.drive = CurrentDrive();
+  path.parts = cwd_.Of(path.drive);
+  return path.Format();
+}
+
+Status FileSystem::SetCurrentDirectory(std::string_view path) {
+  Result<Walk> walk = WalkText(path, false);
+  if (!walk) return {walk.error()};
+  if (!walk->isDirectory) return {ERROR_DIRECTORY};
+  if (walk->drive == 0) return {ERROR_PATH_NOT_FOUND};  // no current directory on a share
+  // Room for the backslash Windows adds and the terminating zero.
+  if (walk->longPath.size() + 2 > kWin32PathMax) return {ERROR_FILENAME_EXCED_RANGE};
+  cwd_.Set(walk->drive, std::move(walk->longParts));
+  cwd_.SetCurrentDrive(walk->drive);
+  return {};
+}
+
+// --- path forms
+
+Result<FullPathName> FileSystem::GetFullPathName(std::string_view name) const {
+  return hostfs::GetFullPathName(name, cwd_);
+}
+
+Result<std::string> FileSystem::GetShortPathName(std::string_view path) {
+  return RewriteParts(path, true);
+}
+
+Result<std::string> FileSystem::GetLongPathName(std::string_view path) {
+  return RewriteParts(path, false);
+}
+
+// Keeps the path's own form (its root as written, relative or not, "." and ".." parts) and puts
+// each named part's short or long name in its place.
+Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortForm) {
+  if (text.empty()) return ERROR_INVALID_NAME;
+  if (text.size() >= kWin32PathMax) return ERROR_FILENAME_EXCED_RANGE;
+  size_t prefixLength = 0;
+  std::string baseText;
+  if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) {
+    size_t at = 2, separators = 0;
+    for (; at < text.size() && separators < 2; ++at) separators += IsPathSeparator(text[at]);
+    prefixLength = at;
+    baseText = text.substr(0, at);
+  } else if (text.size() >= 2 && text[1] == ':') {
+    prefixLength = text.size() > 2 && IsPathSeparator(text[2]) ? 3 : 2;
+    baseText = text.substr(0, prefixLength);
+  } else if (IsPathSeparator(text[0])) {
+    prefixLength = 1;
+    baseText = "\\";
+  } else {
+    baseText = ".";
+  }
+  Result<DosPath> base = ParsePath(baseText, cwd_);
+  if (!base) return base.error();
+  Result<Walk> walk = WalkPath(*base, false);
+  if (!walk) return walk.error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : walk.error();
+
+  Result<std::string> root = RootHostFolder(*base);
+  std::vector<std::string> hosts{*root};  // the host folder of each level from the root
+  for (const std::string& part : walk->longParts) hosts.push_back(hosts.back() + '/' + part);
+
+  std::string out(text.substr(0, prefixLength));
+  std::replace(out.begin(), out.end(), '/', '\\');
+  std::string_view rest = text.substr(prefixLength);
+  const bool trailing = !rest.empty() && IsPathSeparator(rest.back());
+  std::vector<std::string_view> parts;
+  while (!rest.empty()) {
+    size_t end = 0;
+    while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
+    if (end > 0) parts.push_back(rest.substr(0, end));
+    rest.remove_prefix(std::min(end + 1, rest.size()));
+  }
+  bool first = true;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const bool last = i + 1 == parts.size();
+    std::string name(parts[i]);
+    if (name != "." && name != "..") {
+      if (last && !trailing) {
+        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+        if (name.empty()) break;
+      } else if (name.back() == '.') {
+        name.pop_back();
+      }
+    }
+    std::string piece = name;
+    if (name == "..") {
+      if (hosts.size() > 1) hosts.pop_back();
+    } else if (name != ".") {
+      if (Status check = CheckPart(name); !check) return check.error;
+      Result<FolderCache::Lookup> folder = folders_.Get(HostDir(hosts.back()));
+      if (!folder) return folder.error();
+      const std::optional<size_t> found = folder->index->Find(name);
+      if (!found) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+      const FolderEntry& entry = folder->index->entries()[*found];
+      if (!last && !entry.isDirectory) return ERROR_PATH_NOT_FOUND;
+      piece = shortForm && entry.hasAlias ? entry.shortName : entry.name;
+      hosts.push_back(hosts.back() + '/' + entry.name);
+    }
+    if (!first) out += '\\';
+    out += piece;
+    first = false;
+  }
+  if (trailing && !first) out += '\\';
+  return out;
+}
+
+// --- attributes
+
+Result<EntryInfo> FileSystem::InfoOf(const Walk& walk) {
+  Result<HostStat> st = StatHost(HostDir(walk.host).c_str());
+  if (!st) return ERROR_FILE_NOT_FOUND;
+  EntryInfo info = EntryInfoOf(walk.name, *st);
+  // A drive's root reads as a plain folder, whatever the host's permissions on it.
+  if (walk.isRoot) info.attributes = platform::FILE_ATTRIBUTE_DIRECTORY;
+  return info;
+}
+
+Result<EntryInfo> FileSystem::GetFileInformation(std::string_view path) {
+  Result<Walk> walk = WalkText(path, false);
+  if (!walk) return walk.error();
+  return InfoOf(*walk);
+}
+
+// --- Win32 search
+
+Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
+  if (pattern.size() >= kWin32PathMax) return ERROR_FILENAME_EXCED_RANGE;
+  const auto [folderText, last] = SplitLast(pattern);
+  if (last.empty()) return ERROR_FILE_NOT_FOUND;
+  std::optional<Win32Pattern> wild;
+  std::string literal;
+  Result<DosPath> folderPath = ERROR_INVALID_NAME;
+  if (HasWildcards(last)) {
+    folderPath = ParsePath(folderText.empty() ? std::string_view(".") : folderText, cwd_);
+    wild.emplace(last);
+  } else {
+    folderPath = ParsePath(pattern, cwd_);
+    if (folderPath && folderPath->parts.empty()) return ERROR_FILE_NOT_FOUND;  // a root
+    if (folderPath) {
+      literal = std::move(folderPath->parts.back());
+      folderPath->parts.pop_back();
+      folderPath->trailingSeparator = false;
+      if (Status check = CheckPart(literal); !check) return check.error;
+    }
+  }
+  if (!folderPath) return folderPath.error();
+  if (folderPath->Format().size() + last.size() >= kWin32PathMax) {
+    return ERROR_FILENAME_EXCED_RANGE;
+  }
+  Result<Walk> walk = WalkPath(*folderPath, false);
+  if (!walk) return walk.error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : walk.error();
+  if (!walk->isDirectory) return ERROR_DIRECTORY;
+  Result<FolderCache::Lookup> folder = folders_.Get(HostDir(walk->host));
+  if (!folder) return folder.error();
+
+  std::optional<size_t> single;
+  if (!wild) {
+    single = folder->index->Find(literal);
+    if (!single) return ERROR_FILE_NOT_FOUND;
+  }
+  Win32Search search(folder->index, walk->host, std::move(wild), !walk->isRoot && !single,
+                     folder->freshlyRead);
+  if (single) search.single_ = *single;
+  if (!search.Skip()) return ERROR_FILE_NOT_FOUND;
+  return search;
+}
+
+// --- the DOS view
+
+Result<std::string> FileSystem::DosGetCurrentDirectory(uint8_t drive) {
+  const char letter = drive == 0 ? CurrentDrive() : static_cast<char>('A' + drive - 1);
+  if (drive > 26 || !drives_.Find(letter)) return ERROR_INVALID_DRIVE;
+  DosPath path;
+  path.drive = letter;
+  path.parts = cwd_.Of(letter);
+  Result<Walk> walk = WalkPath(path, false);
+  return walk ? walk->dosPath : Upper(path.Format());  // a folder removed meanwhile
+}
+
+uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
+  const bool names_drive = path.size() >= 2 && path[1] == ':';
+  if (names_drive && !drives_.Find(path[0])) return ERROR_INVALID_DRIVE;
+  Result<Walk> walk = WalkText(path, false);
+  if (!walk || !walk->isDirectory || walk->drive == 0) return ERROR_PATH_NOT_FOUND;
+  cwd_.Set(walk->drive, std::move(walk->longParts));
+  if (names_drive) cwd_.SetCurrentDrive(walk->drive);
+  return 0;
+}
+
+std::string FileSystem::DosExpandPath(std::string_view name) {
+  const char letter = name.size() >= 2 && name[1] == ':' ? UpperAscii(name[0]) : CurrentDrive();
+  CurrentDirectories dos;
+  dos.SetCurrentDrive(CurrentDrive());
+  if (drives_.Find(letter)) {
+    DosPath path;
+    path.drive = letter;
+    path.parts = cwd_.Of(letter);
+    if (Result<Walk> walk = WalkPath(path, false)) dos.Set(letter, std::move(walk->dosParts));
+  }
+  return ExpandDosPath(name, dos);
+}
+
+Result<uint8_t> FileSystem::DosGetFileAttributes(std::string_view path) {
+  Result<Walk> walk = WalkText(path, false);
+  if (!walk) return static_cast<WinError>(DosErrorOf(walk.error()));
+  Result<EntryInfo> info = InfoOf(*walk);
+  if (!info) return ERROR_FILE_NOT_FOUND;
+  return DosAttributes(info->attributes);
+}
+
+uint16_t FileSystem::DosFindFirst(std::string_view pattern, uint8_t attrMask,
+                                  platform::DosSearchRec& rec) {
+  const auto [folderText, last] = SplitLast(pattern);
+  Result<DosPath> folderPath =
+      ParsePath(folderText.empty() ? std::string_view(".") : folderText, cwd_);
+  if (!folderPath) return ERROR_PATH_NOT_FOUND;
+  Result<Walk> walk = WalkPath(*folderPath, false);
+  if (!walk || !walk->isDirectory) return ERROR_PATH_NOT_FOUND;
+  DosSearchState state;
+  state.folderId = folders_.FolderId(HostDir(walk->host));
+  state.attrMask = attrMask;
+  state.subFolder = !walk->isRoot;
+  state.pattern = Dos11Pattern(last);
+  return DosScan(state, rec);
+}
+
+uint16_t FileSystem::DosFindNext(platform::DosSearchRec& rec) {
+  const std::optional<DosSearchState> state = DecodeDosSearchState(rec.Reserved);
+  return state ? DosScan(*state, rec) : uint16_t{ERROR_NO_MORE_FILES};
+}
+
+uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) {
+  const std::string* folderName = folders_.FolderOfId(state.folderId);
+  if (!folderName) return ERROR_NO_MORE_FILES;
+  const std::string folder = *folderName;  // Get may add ids; keep a copy
+  Result<FolderCache::Lookup> look = folders_.Get(folder);
+  if (!look) return ERROR_NO_MORE_FILES;  // the folder is gone
+  const std::vector<FolderEntry>& entries = look->index->entries();
+  const size_t dots = state.subFolder ? 2 : 0, total = entries.size() + dots;
+  for (size_t pos = state.position; pos < total; ++pos) {
+    const FolderEntry* entry = pos < dots ? nullptr : &entries[pos - dots];
+    const std::string_view shortName = entry ? std::string_view(entry->shortName) : kDots[pos];
+    const uint8_t attr = entry ? DosAttributes(Win32Attributes(entry->name, entry->stat.mode))
+                               : platform::faDirectory;
+    if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {
+      continue;
+    }
+    const std::string path = folder + '/' + std::string(entry ? entry->name : kDots[pos]);
+    Result<HostStat> fresh =
+        entry && look->freshlyRead ? Result<HostStat>(entry->stat) : StatHost(path.c_str());
+    const HostStat st = fresh ? *fresh : entry ? entry->stat : HostStat{};
+    const EntryInfo info = EntryInfoOf(entry ? std::string_view(entry->name) : kDots[pos], st);
+    rec.Attr = entry ? DosAttributes(info.attributes) : attr;
+    rec.Time = info.dosTime;
+    rec.Size = static_cast<uint32_t>(info.size);
+    std::memset(rec.Name, 0, sizeof rec.Name);
+    std::memcpy(rec.Name, shortName.data(), std::min(shortName.size(), sizeof rec.Name - 1));
+    state.position = static_cast<uint32_t>(pos + 1);
+    EncodeDosSearchState(state, rec.Reserved);
+    return 0;
+  }
+  state.position = static_cast<uint32_t>(total);
+  EncodeDosSearchState(state, rec.Reserved);
+  return ERROR_NO_MORE_FILES;
+}
+
+}  // namespace machine::hostfs

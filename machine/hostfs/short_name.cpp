@@ -1,0 +1,135 @@
+#include "machine/hostfs/short_name.h"
+#include "machine/hostfs/case_fold.h"
+
+#include <algorithm>
+#include <numeric>
+#include <unordered_set>
+
+namespace machine::hostfs {
+namespace {
+
+// Characters an 8.3 name may hold besides letters and digits.
+bool IsShortNameChar(unsigned char c) {
+  if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) return true;
+  static constexpr std::string_view kExtra = "!#$%&'()-@^_`{}~";
+  return kExtra.find(static_cast<char>(c)) != std::string_view::npos;
+}
+
+// Upper case; a character an 8.3 name cannot hold is one '_' (a whole UTF-8 sequence counts as
+// one character); spaces and periods are dropped.
+std::string CleanForAlias(std::string_view part) {
+  std::string out;
+  for (size_t i = 0; i < part.size(); ++i) {
+    const auto c = static_cast<unsigned char>(part[i]);
+    if (c == ' ' || c == '.') continue;
+    if (IsShortNameChar(c)) {
+      out += UpperAscii(static_cast<char>(c));
+      continue;
+    }
+    out += '_';
+    if (c >= 0xC0) {  // skip the continuation bytes of this sequence
+      while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
+    }
+  }
+  return out;
+}
+
+uint32_t HashName(std::string_view name, uint32_t salt) {
+  uint32_t h = 2166136261u ^ (salt * 0x9E3779B9u);
+  for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+  return (h ^ h >> 16) & 0xFFFF;
+}
+
+}  // namespace
+
+bool IsLegal83(std::string_view name) {
+  const size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+  if (dot != std::string_view::npos && ext.empty()) return false;
+  const auto legal = [](char c) { return IsShortNameChar(static_cast<unsigned char>(c)); };
+  return std::all_of(base.begin(), base.end(), legal) && std::all_of(ext.begin(), ext.end(), legal);
+}
+
+std::string Upper83(std::string_view name) {
+  std::string out(name);
+  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
+  return out;
+}
+
+AliasBasis MakeAliasBasis(std::string_view longName) {
+  const size_t first = longName.find_first_not_of('.');
+  const std::string_view name =
+      first == std::string_view::npos ? std::string_view{} : longName.substr(first);
+  const size_t dot = name.rfind('.');
+  AliasBasis basis;
+  if (dot == std::string_view::npos) {
+    basis.name = CleanForAlias(name);
+  } else {
+    basis.name = CleanForAlias(name.substr(0, dot));
+    basis.ext = CleanForAlias(name.substr(dot + 1)).substr(0, 3);
+  }
+  if (basis.name.empty()) basis.name.push_back('_');
+  return basis;
+}
+
+std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, uint32_t k) {
+  std::string alias;
+  alias.reserve(12);
+  if (k < 4) {
+    alias.append(basis.name, 0, 6).push_back('~');
+    alias.push_back(static_cast<char>('1' + k));
+  } else {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    const uint32_t j = k - 4, hash = HashName(longName, j / 9);
+    alias.append(basis.name, 0, 2);
+    for (int shift = 12; shift >= 0; shift -= 4) alias.push_back(kHex[hash >> shift & 0xF]);
+    alias.push_back('~');
+    alias.push_back(static_cast<char>('1' + j % 9));
+  }
+  if (!basis.ext.empty()) alias.append(".").append(basis.ext);
+  return alias;
+}
+
+std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries) {
+  std::vector<size_t> byAge(entries.size());
+  std::iota(byAge.begin(), byAge.end(), size_t{0});
+  std::sort(byAge.begin(), byAge.end(), [&](size_t a, size_t b) {
+    const ShortNameInput &x = entries[a], &y = entries[b];
+    if (x.order != y.order) return x.order < y.order;
+    if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
+    return x.name < y.name;
+  });
+
+  std::vector<ShortNameResult> result(entries.size());
+  std::unordered_set<std::string> taken;
+  taken.reserve(entries.size() * 2);
+  // Names that are their own short form claim it first, so no alias can take it; of names equal
+  // without regard to case, the oldest keeps its name.
+  std::vector<size_t> needAlias;
+  for (const size_t i : byAge) {
+    if (IsLegal83(entries[i].name)) {
+      std::string upper = Upper83(entries[i].name);
+      if (taken.insert(upper).second) {
+        result[i].shortName = std::move(upper);
+        continue;
+      }
+    }
+    needAlias.push_back(i);
+  }
+  for (const size_t i : needAlias) {
+    const AliasBasis basis = MakeAliasBasis(entries[i].name);
+    for (uint32_t k = 0;; ++k) {
+      std::string candidate = AliasCandidate(basis, entries[i].name, k);
+      if (taken.insert(candidate).second) {
+        result[i] = {std::move(candidate), true};
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace machine::hostfs

@@ -1,0 +1,83 @@
+#include "machine/hostfs/win32_search.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace machine::hostfs {
+namespace {
+
+constexpr std::string_view kDots[] = {".", ".."};
+
+void CopyName(std::string_view name, char* field, size_t size) {
+  const size_t n = std::min(name.size(), size - 1);
+  std::memcpy(field, name.data(), n);
+  std::memset(field + n, 0, size - n);
+}
+
+}  // namespace
+
+void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
+  data.dwFileAttributes = entry.info.attributes;
+  data.ftCreationTime = entry.info.creationTime;
+  data.ftLastAccessTime = entry.info.lastAccessTime;
+  data.ftLastWriteTime = entry.info.lastWriteTime;
+  data.nFileSizeHigh = static_cast<uint32_t>(entry.info.size >> 32);
+  data.nFileSizeLow = static_cast<uint32_t>(entry.info.size);
+  data.dwReserved0 = data.dwReserved1 = 0;
+  CopyName(entry.name, data.cFileName, sizeof data.cFileName);
+  CopyName(entry.alternateName, data.cAlternateFileName, sizeof data.cAlternateFileName);
+}
+
+Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,
+                         std::optional<Win32Pattern> pattern, bool withDots, bool statsCurrent)
+    : index_(std::move(index)),
+      hostFolder_(std::move(hostFolder)),
+      pattern_(std::move(pattern)),
+      withDots_(withDots),
+      statsCurrent_(statsCurrent) {}
+
+bool Win32Search::Matches(size_t position) const {
+  const size_t dots = withDots_ ? 2 : 0;
+  if (position < dots) return pattern_ && pattern_->Matches(kDots[position]);
+  const FolderEntry& e = index_->entries()[position - dots];
+  if (!pattern_) return position - dots == single_;
+  return pattern_->MatchesEntry(e.folded, e.hasAlias ? std::string_view(e.shortName) : "");
+}
+
+bool Win32Search::Skip() {
+  const size_t total = index_->size() + (withDots_ ? 2 : 0);
+  while (position_ < total && !Matches(position_)) ++position_;
+  return position_ < total;
+}
+
+EntryInfo Win32Search::InfoOf(size_t position) {
+  const size_t dots = withDots_ ? 2 : 0;
+  if (position < dots) {
+    pathBuffer_ = hostFolder_ + (position == 0 ? "/." : "/..");
+    Result<HostStat> st = StatHost(pathBuffer_.c_str());
+    return EntryInfoOf(kDots[position], st ? *st : HostStat{});
+  }
+  const FolderEntry& e = index_->entries()[position - dots];
+  if (statsCurrent_) return EntryInfoOf(e.name, e.stat);
+  pathBuffer_.assign(hostFolder_).append("/").append(e.name);
+  Result<HostStat> st = StatHost(pathBuffer_.c_str());
+  return EntryInfoOf(e.name, st ? *st : e.stat);  // removed since: as it was indexed
+}
+
+bool Win32Search::Next(FoundEntry& out) {
+  if (!Skip()) return false;
+  const size_t dots = withDots_ ? 2 : 0;
+  if (position_ < dots) {
+    out.name = kDots[position_];
+    out.alternateName = {};
+  } else {
+    const FolderEntry& e = index_->entries()[position_ - dots];
+    out.name = e.name;
+    out.alternateName = e.hasAlias ? std::string_view(e.shortName) : std::string_view{};
+  }
+  out.info = InfoOf(position_);
+  ++position_;
+  return true;
+}
+
+}  // namespace machine::hostfs
