@@ -1,0 +1,114 @@
+// The full-screen window of the real reda, driven in a detached tmux session: keys go in with
+// send-keys, the screen comes back with capture-pane.
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "tests/e2e/fixture.h"
+#include "tests/e2e/reda_process.h"
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Single quotes for sh.
+std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// The output of a shell command and whether it succeeded.
+bool Shell(const std::string& command, std::string* output = nullptr) {
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return false;
+  std::array<char, 4096> buffer;
+  std::string text;
+  while (size_t n = fread(buffer.data(), 1, buffer.size(), pipe)) text.append(buffer.data(), n);
+  if (output != nullptr) *output = text;
+  return pclose(pipe) == 0;
+}
+
+class TmuxSession {
+ public:
+  explicit TmuxSession(const std::string& command)
+      : tmux_("tmux -L reda-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {
+    started_ = Shell(tmux_ + "new-session -d -x 100 -y 45 " + ShellQuoted(command));
+  }
+  ~TmuxSession() { Shell(tmux_ + "kill-server 2>/dev/null"); }
+
+  bool Started() const { return started_; }
+  std::string Screen() {
+    std::string screen;
+    Shell(tmux_ + "capture-pane -p", &screen);
+    return screen;
+  }
+  // True once the screen shows `text` (false after five seconds).
+  bool WaitFor(const std::string& text) {
+    for (int i = 0; i < 100; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
+  void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+
+ private:
+  std::string tmux_;
+  bool started_ = false;
+};
+
+TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+
+  FixtureFolder fixture("tmux");
+  // Enough entries that the listing pushes the report out of the window's view.
+  for (int i = 0; i < 40; ++i) fixture.File("Entry number " + std::to_string(100 + i) + ".txt", i);
+  const std::string status = fixture / "status";
+  const Launch launch = PlainLaunch(fixture.Path().string(), {});
+  std::string command = "cd " + ShellQuoted(fixture.Path().string()) + " && env -i TERM=\"$TERM\"";
+  for (const std::string& variable : launch.env) command += " " + ShellQuoted(variable);
+  command += " " + ShellQuoted(RedaBinary()) + " --ui=window --no-auto-drives " +
+             ShellQuoted("--drive=C=" + fixture.Path().string() + ",fixed") + "; echo $? > " +
+             ShellQuoted(status) + "; sleep 30";
+
+  TmuxSession tmux(command);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find(" Sample Win32 API Program: by Korvath"), std::string::npos);
+  EXPECT_NE(tmux.Screen().find("Win32 Init Status = TRUE"), std::string::npos) << tmux.Screen();
+
+  tmux.Keys("'*.txt' Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find(" = Entry number 139.txt [32]         39 bytes"), std::string::npos)
+      << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Win32 Init Status"), std::string::npos) << tmux.Screen();
+
+  // Back to the top of the buffer: the report is there again.
+  tmux.Keys("Home");
+  EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << tmux.Screen();
+
+  tmux.Keys("C-c");
+  EXPECT_TRUE(tmux.WaitFor("(Inactive  Sample Win32 API Program: by Korvath)")) << tmux.Screen();
+  // The window stays until the user closes it; only then does reda end, with 255.
+  EXPECT_FALSE(std::ifstream(status).good());
+  tmux.Keys("q");
+  std::string code;
+  for (int i = 0; i < 100 && code.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    std::ifstream(status) >> code;
+  }
+  EXPECT_EQ(code, "255");
+}
+
+}  // namespace
+}  // namespace e2e
