@@ -1,0 +1,72 @@
+// The 32-bit side's machine context: every 32-bit function is called with it. It holds what the
+// functions reach (memory, files, environment, profile, windows), their program-wide state (the
+// last error, the handle table, the window's surface, the launcher), and the checked crossing
+// of data in and out of linear memory: a bad pointer sets ERROR_NOACCESS and the function
+// returns its failure value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "machine/environment/environment.h"
+#include "machine/hostfs/file_system.h"
+#include "machine/profiles.h"
+#include "machine/win32/bind.h"
+#include "machine/win32/errors.h"
+#include "machine/win32/gdi32/surface.h"
+#include "machine/win32/handle_table.h"
+#include "machine/win32/process/launcher.h"
+#include "machine/win32/user32/window_access.h"
+#include "platform/memory.h"
+
+namespace machine::win32 {
+
+class Env {
+ public:
+  Env(platform::Memory& memory, hostfs::FileSystem& files, environment::Environment& environment,
+      const Profile& profile, WindowAccess& windows);
+  Env(const Env&) = delete;
+  Env& operator=(const Env&) = delete;
+
+  platform::Memory& memory;
+  hostfs::FileSystem& files;
+  environment::Environment& environment;
+  const Profile& profile;
+  WindowAccess& windows;
+
+  uint32_t lastError = ERROR_SUCCESS;
+  HandleTable handles;
+  Surface surface;
+  Launcher launcher;
+  uint32_t stockPen;  // BLACK_PEN, selected into every new device context
+
+  // Sets the last error and gives `result`, for `return env.Fail(ERROR_X);`.
+  uint32_t Fail(uint32_t error, uint32_t result = 0) {
+    lastError = error;
+    return result;
+  }
+
+  // --- data in and out; each sets ERROR_NOACCESS on a bad pointer ----------------------------
+
+  std::optional<std::string> ReadString(Str s);
+  bool Read(Ptr p, void* data, uint32_t size);
+  bool Write(Ptr p, const void* data, uint32_t size);
+  template <class T>
+  std::optional<T> Load(Ptr p) {
+    T value;
+    if (!Read(p, &value, sizeof(T))) return std::nullopt;
+    return value;
+  }
+  template <class T>
+  bool Store(Ptr p, const T& value) {
+    return Write(p, &value, sizeof(T));
+  }
+  // What the functions that copy a string into a caller's buffer of `capacity` characters do:
+  // `text` and a zero when they fit, giving the length; else the size needed, zero included,
+  // the buffer untouched; 0 with ERROR_NOACCESS when it fits but the buffer is not mapped.
+  uint32_t CopyOut(Ptr buffer, uint32_t capacity, std::string_view text);
+};
+
+}  // namespace machine::win32

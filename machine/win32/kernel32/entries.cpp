@@ -1,0 +1,175 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string>
+
+#include "machine/hostfs/case_fold.h"
+#include "machine/win32/kernel32/host_files.h"
+#include "machine/win32/kernel32/kernel32.h"
+
+namespace machine::win32 {
+namespace {
+
+using hostfs::ResolvedPath;
+using hostfs::ResolveMode;
+using hostfs::Result;
+
+uint32_t FailErrno(Env& env) {
+  return env.Fail(hostfs::WinErrorFromErrno(errno));
+}
+
+// Reads the string and resolves it; on failure the last error is set.
+std::optional<ResolvedPath> ResolveArg(Env& env, Str name, ResolveMode mode) {
+  const std::optional<std::string> text = env.ReadString(name);
+  if (!text) return std::nullopt;
+  Result<ResolvedPath> r = env.files.Resolve(*text, mode);
+  if (!r) {
+    env.lastError = r.error();
+    return std::nullopt;
+  }
+  return std::move(*r);
+}
+
+std::optional<struct stat> StatOf(const std::string& hostPath) {
+  struct stat st;
+  if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
+  return st;
+}
+
+std::string BaseName(const std::string& hostPath) {
+  return hostPath.substr(hostPath.rfind('/') + 1);
+}
+
+std::string ParentOf(const std::string& hostPath) {
+  const size_t slash = hostPath.rfind('/');
+  return slash == 0 ? "/" : hostPath.substr(0, slash);
+}
+
+// The last part of a Win32 path as written, without the trailing periods and spaces Windows
+// drops.
+std::string LastPartAsWritten(std::string_view path) {
+  const size_t sep = path.find_last_of("\\/:");
+  std::string part(sep == std::string_view::npos ? path : path.substr(sep + 1));
+  while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+  return part;
+}
+
+}  // namespace
+
+// GetFileAttributesA (kernel32)
+uint32_t GetFileAttributesA(Env& env, Str name) {
+  const std::optional<std::string> text = env.ReadString(name);
+  if (!text) return platform::INVALID_FILE_ATTRIBUTES;
+  const Result<hostfs::EntryInfo> info = env.files.GetFileInformation(*text);
+  if (!info) return env.Fail(info.error(), platform::INVALID_FILE_ATTRIBUTES);
+  return info->attributes;
+}
+
+// SetFileAttributesA (kernel32)
+// Only read-only has a host form: a file loses every write permission bit, or gets its owner's
+// back. The host keeps no hidden, system or archive bit, and a folder's read-only bit would
+// keep new entries out of it on the host where Windows ignores it; those are accepted as is.
+uint32_t SetFileAttributesA(Env& env, Str name, uint32_t attributes) {
+  const std::optional<ResolvedPath> path = ResolveArg(env, name, ResolveMode::Existing);
+  if (!path) return 0;
+  const std::optional<struct stat> st = StatOf(path->hostPath);
+  if (!st) return FailErrno(env);
+  if (path->isDirectory) return 1;
+  const mode_t mode = (attributes & platform::FILE_ATTRIBUTE_READONLY)
+                          ? st->st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
+                          : (IsReadOnlyMode(st->st_mode) ? st->st_mode | S_IWUSR : st->st_mode);
+  if (mode != st->st_mode && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
+    return FailErrno(env);
+  }
+  return 1;
+}
+
+// CopyFileA (kernel32)
+uint32_t CopyFileA(Env& env, Str existing, Str newName, uint32_t failIfExists) {
+  const std::optional<ResolvedPath> from = ResolveArg(env, existing, ResolveMode::Existing);
+  if (!from) return 0;
+  if (from->isDirectory) return env.Fail(ERROR_ACCESS_DENIED);
+  const std::optional<ResolvedPath> to = ResolveArg(env, newName, ResolveMode::ParentExisting);
+  if (!to) return 0;
+  if (to->exists) {
+    if (failIfExists) return env.Fail(ERROR_FILE_EXISTS);
+    const std::optional<struct stat> a = StatOf(from->hostPath), b = StatOf(to->hostPath);
+    if (to->isDirectory || (b && IsReadOnlyMode(b->st_mode))) {
+      return env.Fail(ERROR_ACCESS_DENIED);
+    }
+    if (a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino) {
+      return env.Fail(ERROR_SHARING_VIOLATION);
+    }
+  }
+  const hostfs::Status status = CopyHostFile(from->hostPath, to->hostPath, failIfExists != 0);
+  return status ? 1 : env.Fail(status.error);
+}
+
+// MoveFileA (kernel32)
+// A file moves across devices by copy and delete, a folder does not. A new name that differs
+// from the entry's own only in letter case renames it.
+uint32_t MoveFileA(Env& env, Str existing, Str newName) {
+  const std::optional<ResolvedPath> from = ResolveArg(env, existing, ResolveMode::Existing);
+  if (!from) return 0;
+  const std::optional<std::string> newText = env.ReadString(newName);
+  if (!newText) return 0;
+  const Result<ResolvedPath> to = env.files.Resolve(*newText, ResolveMode::ParentExisting);
+  if (!to) return env.Fail(to.error());
+  std::string target = to->hostPath;
+  if (to->exists) {
+    const std::string written = LastPartAsWritten(*newText);
+    const std::optional<struct stat> a = StatOf(from->hostPath), b = StatOf(to->hostPath);
+    const bool sameEntry = a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino &&
+                           hostfs::EqualsFolded(BaseName(from->hostPath), written);
+    if (!sameEntry) return env.Fail(ERROR_ALREADY_EXISTS);
+    target = ParentOf(to->hostPath) + "/" + written;
+    if (target == from->hostPath) return 1;
+  }
+  if (::rename(from->hostPath.c_str(), target.c_str()) == 0) return 1;
+  if (errno != EXDEV) return FailErrno(env);
+  if (from->isDirectory) return env.Fail(ERROR_NOT_SAME_DEVICE);
+  const hostfs::Status copied = CopyHostFile(from->hostPath, target, true);
+  if (!copied) return env.Fail(copied.error);
+  if (::unlink(from->hostPath.c_str()) != 0) {
+    const uint32_t failed = FailErrno(env);
+    ::unlink(target.c_str());
+    return failed;
+  }
+  return 1;
+}
+
+// DeleteFileA (kernel32)
+// A read-only file is not deleted, as on Windows, though the host would allow it.
+uint32_t DeleteFileA(Env& env, Str name) {
+  const std::optional<ResolvedPath> path = ResolveArg(env, name, ResolveMode::Existing);
+  if (!path) return 0;
+  if (path->isDirectory) return env.Fail(ERROR_ACCESS_DENIED);
+  const std::optional<struct stat> st = StatOf(path->hostPath);
+  if (st && IsReadOnlyMode(st->st_mode)) return env.Fail(ERROR_ACCESS_DENIED);
+  return ::unlink(path->hostPath.c_str()) == 0 ? 1 : FailErrno(env);
+}
+
+// CreateDirectoryA (kernel32)
+uint32_t CreateDirectoryA(Env& env, Str path, Ptr) {
+  const std::optional<ResolvedPath> dir = ResolveArg(env, path, ResolveMode::ParentExisting);
+  if (!dir) return 0;
+  if (dir->exists) return env.Fail(ERROR_ALREADY_EXISTS);
+  return ::mkdir(dir->hostPath.c_str(), 0777) == 0 ? 1 : FailErrno(env);
+}
+
+// RemoveDirectoryA (kernel32)
+// The machine's current directory is in use, as on Windows, and is not removed.
+uint32_t RemoveDirectoryA(Env& env, Str path) {
+  const std::optional<ResolvedPath> dir = ResolveArg(env, path, ResolveMode::Existing);
+  if (!dir) return 0;
+  if (!dir->isDirectory) return env.Fail(ERROR_DIRECTORY);
+  if (dir->isRoot) return env.Fail(ERROR_ACCESS_DENIED);
+  const Result<ResolvedPath> current = env.files.Resolve(env.files.GetCurrentDirectory());
+  if (current && current->hostPath == dir->hostPath) return env.Fail(ERROR_SHARING_VIOLATION);
+  if (::rmdir(dir->hostPath.c_str()) == 0) return 1;
+  return errno == EEXIST ? env.Fail(ERROR_DIR_NOT_EMPTY) : FailErrno(env);
+}
+
+}  // namespace machine::win32

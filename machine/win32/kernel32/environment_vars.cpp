@@ -1,0 +1,37 @@
+#include <optional>
+#include <string>
+
+#include "machine/win32/kernel32/kernel32.h"
+
+namespace machine::win32 {
+
+// GetEnvironmentVariableA (kernel32)
+uint32_t GetEnvironmentVariableA(Env& env, Str name, Ptr buffer, uint32_t size) {
+  const std::optional<std::string> key = env.ReadString(name);
+  if (!key) return 0;
+  const std::optional<std::string> value = env.environment.Get(*key);
+  if (!value) return env.Fail(ERROR_ENVVAR_NOT_FOUND);
+  // A set but empty variable also gives 0; the cleared last error tells it from a missing one.
+  if (value->empty()) env.lastError = ERROR_SUCCESS;
+  return env.CopyOut(buffer, size, *value);
+}
+
+// SetEnvironmentVariableA (kernel32)
+uint32_t SetEnvironmentVariableA(Env& env, Str name, Str value) {
+  const std::optional<std::string> key = env.ReadString(name);
+  if (!key) return 0;
+  // "=C:"-style names are Windows' own; any other '=' would end the name early.
+  if (key->empty() || key->find('=', 1) != std::string::npos) {
+    return env.Fail(ERROR_INVALID_PARAMETER);
+  }
+  if (value.IsNull()) {
+    env.environment.Set(*key, std::nullopt);
+    return 1;
+  }
+  const std::optional<std::string> text = env.ReadString(value);
+  if (!text) return 0;
+  env.environment.Set(*key, *text);
+  return 1;
+}
+
+}  // namespace machine::win32

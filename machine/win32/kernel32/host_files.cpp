@@ -1,0 +1,93 @@
+#include "machine/win32/kernel32/host_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "machine/win32/errors.h"
+
+namespace machine::win32 {
+namespace {
+
+timespec TimeOf(const statx_timestamp& t) {
+  return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)};
+}
+
+hostfs::WinError LastErrno() {
+  return hostfs::WinErrorFromErrno(errno);
+}
+
+// Closes fd on every way out.
+struct Fd {
+  int fd;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+hostfs::Status CopyContents(int in, int out) {
+  std::vector<char> chunk(1 << 16);
+  for (;;) {
+    const ssize_t n = ::read(in, chunk.data(), chunk.size());
+    if (n == 0) return {};
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {LastErrno()};
+    }
+    for (ssize_t done = 0; done < n;) {
+      const ssize_t w = ::write(out, chunk.data() + done, static_cast<size_t>(n - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        return {LastErrno()};
+      }
+      done += w;
+    }
+  }
+}
+
+}  // namespace
+
+bool IsReadOnlyMode(mode_t mode) {
+  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+hostfs::Result<hostfs::HostStat> StatOpenFile(int fd) {
+  struct statx st;
+  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return LastErrno();
+  hostfs::HostStat out;
+  out.mode = st.stx_mode;
+  out.size = st.stx_size;
+  out.inode = st.stx_ino;
+  out.accessTime = TimeOf(st.stx_atime);
+  out.writeTime = TimeOf(st.stx_mtime);
+  out.changeTime = TimeOf(st.stx_ctime);
+  out.hasBirthTime = (st.stx_mask & STATX_BTIME) != 0;
+  if (out.hasBirthTime) out.birthTime = TimeOf(st.stx_btime);
+  return out;
+}
+
+hostfs::Status CopyHostFile(const std::string& from, const std::string& to, bool failIfExists) {
+  Fd in{::open(from.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (in.fd < 0) return {LastErrno()};
+  struct stat st;
+  if (::fstat(in.fd, &st) != 0) return {LastErrno()};
+  const bool existed = ::access(to.c_str(), F_OK) == 0;
+  if (existed && failIfExists) return {ERROR_FILE_EXISTS};
+  Fd out{::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0),
+                st.st_mode & 07777)};
+  if (out.fd < 0) return {errno == EEXIST ? ERROR_FILE_EXISTS : LastErrno()};
+  hostfs::Status status = CopyContents(in.fd, out.fd);
+  if (status) {
+    const timespec times[2] = {{0, UTIME_NOW}, st.st_mtim};
+    if (::fchmod(out.fd, st.st_mode & 07777) != 0 || ::futimens(out.fd, times) != 0) {
+      status = {LastErrno()};
+    }
+  }
+  if (!status && !existed) ::unlink(to.c_str());
+  return status;
+}
+
+}  // namespace machine::win32

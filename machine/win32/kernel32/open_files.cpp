@@ -1,0 +1,288 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "machine/win32/kernel32/host_files.h"
+#include "machine/win32/kernel32/kernel32.h"
+#include "machine/win32/kernel32/kernel_objects.h"
+#include "machine/win32/kernel32/time_conversions.h"
+
+namespace machine::win32 {
+namespace {
+
+constexpr uint32_t GENERIC_READ = 0x80000000;
+constexpr uint32_t GENERIC_WRITE = 0x40000000;
+constexpr uint32_t GENERIC_ALL = 0x10000000;
+constexpr uint32_t FILE_READ_DATA = 0x0001;
+constexpr uint32_t FILE_WRITE_DATA = 0x0002;
+constexpr uint32_t FILE_APPEND_DATA = 0x0004;
+
+constexpr uint32_t CREATE_NEW = 1;
+constexpr uint32_t CREATE_ALWAYS = 2;
+constexpr uint32_t OPEN_EXISTING = 3;
+constexpr uint32_t OPEN_ALWAYS = 4;
+constexpr uint32_t TRUNCATE_EXISTING = 5;
+
+constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+
+constexpr uint32_t FILE_BEGIN = 0;
+constexpr uint32_t FILE_CURRENT = 1;
+constexpr uint32_t FILE_END = 2;
+constexpr uint32_t INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
+constexpr uint32_t INVALID_FILE_SIZE = 0xFFFFFFFF;
+
+constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
+
+#pragma pack(push, 1)
+struct OVERLAPPED {
+  uint32_t Internal, InternalHigh, Offset, OffsetHigh, hEvent;
+};
+#pragma pack(pop)
+static_assert(sizeof(OVERLAPPED) == 20);
+
+uint32_t FailErrno(Env& env, uint32_t result = 0) {
+  return env.Fail(hostfs::WinErrorFromErrno(errno), result);
+}
+
+// The file behind `handle`, or nullptr with ERROR_INVALID_HANDLE.
+FileObject* FileOf(Env& env, uint32_t handle) {
+  FileObject* file = env.handles.Get<FileObject>(handle);
+  if (file == nullptr) env.lastError = ERROR_INVALID_HANDLE;
+  return file;
+}
+
+std::optional<off_t> OverlappedOffset(Env& env, Ptr overlapped) {
+  const std::optional<OVERLAPPED> o = env.Load<OVERLAPPED>(overlapped);
+  if (!o) return std::nullopt;
+  return static_cast<off_t>(static_cast<uint64_t>(o->OffsetHigh) << 32 | o->Offset);
+}
+
+// One transfer of ReadFile or WriteFile: at the file pointer, or, given an OVERLAPPED, at its
+// offset, the pointer then moving behind the data as Windows moves it for a synchronous handle.
+ssize_t Transfer(int fd, bool write, void* data, size_t count, std::optional<off_t> at) {
+  ssize_t n;
+  do {
+    if (at) {
+      n = write ? ::pwrite(fd, data, count, *at) : ::pread(fd, data, count, *at);
+    } else {
+      n = write ? ::write(fd, data, count) : ::read(fd, data, count);
+    }
+  } while (n < 0 && errno == EINTR);
+  if (n >= 0 && at) ::lseek(fd, *at + n, SEEK_SET);
+  return n;
+}
+
+uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t count, Ptr done,
+                     Ptr overlapped) {
+  FileObject* file = FileOf(env, handle);
+  if (file == nullptr) return 0;
+  std::optional<off_t> at;
+  if (!overlapped.IsNull()) {
+    at = OverlappedOffset(env, overlapped);
+    if (!at) return 0;
+  }
+  // The count may be left out only with an OVERLAPPED.
+  if (!(done.IsNull() && at) && !env.memory.LinearOk(done.addr, 4)) {
+    return env.Fail(ERROR_NOACCESS);
+  }
+  if (!(write ? file->canWrite : file->canRead)) return env.Fail(ERROR_ACCESS_DENIED);
+  if (count == 0) return done.IsNull() || env.Store(done, uint32_t{0}) ? 1 : 0;
+  if (!env.memory.LinearOk(buffer.addr, count)) return env.Fail(ERROR_NOACCESS);
+  std::vector<uint8_t> data(count);
+  if (write) env.Read(buffer, data.data(), count);
+  const ssize_t n = Transfer(file->fd, write, data.data(), count, at);
+  if (n < 0) return FailErrno(env);
+  if (!write) env.Write(buffer, data.data(), static_cast<uint32_t>(n));
+  return done.IsNull() || env.Store(done, static_cast<uint32_t>(n)) ? 1 : 0;
+}
+
+std::optional<timespec> TimespecOf(Env& env, Ptr fileTime, bool& ok) {
+  if (fileTime.IsNull()) return std::nullopt;
+  const std::optional<platform::FILETIME> ft = env.Load<platform::FILETIME>(fileTime);
+  if (!ft) {
+    ok = false;
+    return std::nullopt;
+  }
+  const uint64_t ticks = Ticks(*ft);
+  // 0 leaves the time as it is, as does all bits set.
+  if (ticks == 0 || ticks == UINT64_MAX) return std::nullopt;
+  const int64_t since1970 = static_cast<int64_t>(ticks) - kTicksFrom1601To1970;
+  int64_t seconds = since1970 / 10000000, rest = since1970 % 10000000;
+  if (rest < 0) rest += 10000000, --seconds;
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
+}
+
+}  // namespace
+
+// CreateFileA (kernel32)
+// Share modes are not kept: the host has none. Flags other than FILE_FLAG_BACKUP_SEMANTICS (to
+// open a folder) have no host form and are not looked at; of the attributes only read-only is
+// given to a file made here.
+uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr, uint32_t disposition,
+                     uint32_t flags, uint32_t) {
+  constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
+  const std::optional<std::string> text = env.ReadString(name);
+  if (!text) return kFailed;
+  if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
+    return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
+  }
+  const bool mayCreate =
+      disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  const hostfs::Result<hostfs::ResolvedPath> path = env.files.Resolve(
+      *text, mayCreate ? hostfs::ResolveMode::ParentExisting : hostfs::ResolveMode::Existing);
+  if (!path) return env.Fail(path.error(), kFailed);
+
+  const bool canRead = access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
+  const bool canWrite = access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
+  const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  if (path->exists) {
+    if (disposition == CREATE_NEW) return env.Fail(ERROR_FILE_EXISTS, kFailed);
+    if (path->isDirectory) {
+      if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncates || canWrite) {
+        return env.Fail(ERROR_ACCESS_DENIED, kFailed);
+      }
+    } else {
+      struct stat st;
+      if (::stat(path->hostPath.c_str(), &st) != 0) return FailErrno(env, kFailed);
+      if ((canWrite || truncates) && IsReadOnlyMode(st.st_mode)) {
+        return env.Fail(ERROR_ACCESS_DENIED, kFailed);
+      }
+    }
+  }
+  if (disposition == TRUNCATE_EXISTING && !canWrite) {
+    return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
+  }
+
+  // Without read or write access the handle only queries, as O_PATH does.
+  int oflags = O_CLOEXEC | (canRead && canWrite ? O_RDWR
+                            : canWrite          ? O_WRONLY
+                            : canRead           ? O_RDONLY
+                                                : O_PATH);
+  if (mayCreate) oflags |= O_CREAT;
+  if (disposition == CREATE_NEW) oflags |= O_EXCL;
+  if (truncates) oflags |= O_TRUNC;
+  const mode_t mode = (flags & platform::FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
+  const int fd = ::open(path->hostPath.c_str(), oflags, mode);
+  if (fd < 0) {
+    return errno == EEXIST ? env.Fail(ERROR_FILE_EXISTS, kFailed) : FailErrno(env, kFailed);
+  }
+  const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
+  if (handle == 0) return env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
+  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
+    env.lastError = path->exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
+  }
+  return handle;
+}
+
+// ReadFile (kernel32)
+uint32_t ReadFile(Env& env, uint32_t file, Ptr buffer, uint32_t count, Ptr read, Ptr overlapped) {
+  return ReadOrWrite(env, false, file, buffer, count, read, overlapped);
+}
+
+// WriteFile (kernel32)
+uint32_t WriteFile(Env& env, uint32_t file, Ptr buffer, uint32_t count, Ptr written,
+                   Ptr overlapped) {
+  return ReadOrWrite(env, true, file, buffer, count, written, overlapped);
+}
+
+// SetFilePointer (kernel32)
+uint32_t SetFilePointer(Env& env, uint32_t handle, uint32_t distance, Ptr distanceHigh,
+                        uint32_t method) {
+  constexpr uint32_t kFailed = INVALID_SET_FILE_POINTER;
+  FileObject* file = FileOf(env, handle);
+  if (file == nullptr) return kFailed;
+  int64_t move = static_cast<int32_t>(distance);
+  if (!distanceHigh.IsNull()) {
+    const std::optional<uint32_t> high = env.Load<uint32_t>(distanceHigh);
+    if (!high) return kFailed;
+    move = static_cast<int64_t>(static_cast<uint64_t>(*high) << 32 | distance);
+  }
+  int64_t base;
+  if (method == FILE_BEGIN) {
+    base = 0;
+  } else if (method == FILE_CURRENT) {
+    base = ::lseek(file->fd, 0, SEEK_CUR);
+  } else if (method == FILE_END) {
+    base = ::lseek(file->fd, 0, SEEK_END);
+  } else {
+    return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
+  }
+  if (base < 0) return FailErrno(env, kFailed);
+  if (move > 0 ? base > INT64_MAX - move : base + move < 0) {
+    return env.Fail(ERROR_NEGATIVE_SEEK, kFailed);
+  }
+  const int64_t target = base + move;
+  // Without a high word the position must fit the low one.
+  if (distanceHigh.IsNull() && target >= static_cast<int64_t>(kFailed)) {
+    return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
+  }
+  if (::lseek(file->fd, target, SEEK_SET) < 0) return FailErrno(env, kFailed);
+  if (!distanceHigh.IsNull() &&
+      !env.Store(distanceHigh, static_cast<uint32_t>(static_cast<uint64_t>(target) >> 32))) {
+    return kFailed;
+  }
+  const uint32_t low = static_cast<uint32_t>(target);
+  if (low == kFailed) env.lastError = ERROR_SUCCESS;  // a real position, not the failure value
+  return low;
+}
+
+// FlushFileBuffers (kernel32)
+uint32_t FlushFileBuffers(Env& env, uint32_t handle) {
+  FileObject* file = FileOf(env, handle);
+  if (file == nullptr) return 0;
+  if (!file->canWrite) return env.Fail(ERROR_ACCESS_DENIED);
+  return ::fsync(file->fd) == 0 ? 1 : FailErrno(env);
+}
+
+// GetFileSize (kernel32)
+uint32_t GetFileSize(Env& env, uint32_t handle, Ptr sizeHigh) {
+  FileObject* file = FileOf(env, handle);
+  if (file == nullptr) return INVALID_FILE_SIZE;
+  const hostfs::Result<hostfs::HostStat> st = StatOpenFile(file->fd);
+  if (!st) return env.Fail(st.error(), INVALID_FILE_SIZE);
+  if (!sizeHigh.IsNull() && !env.Store(sizeHigh, static_cast<uint32_t>(st->size >> 32))) {
+    return INVALID_FILE_SIZE;
+  }
+  const uint32_t low = static_cast<uint32_t>(st->size);
+  if (low == INVALID_FILE_SIZE) env.lastError = ERROR_SUCCESS;
+  return low;
+}
+
+// GetFileTime (kernel32)
+uint32_t GetFileTime(Env& env, uint32_t handle, Ptr creation, Ptr lastAccess, Ptr lastWrite) {
+  FileObject* file = FileOf(env, handle);
+  if (file == nullptr) return 0;
+  const hostfs::Result<hostfs::HostStat> st = StatOpenFile(file->fd);
+  if (!st) return env.Fail(st.error());
+  const hostfs::EntryInfo info = hostfs::EntryInfoOf("", *st);
+  for (const auto& [out, time] :
+       {std::pair{creation, info.creationTime}, std::pair{lastAccess, info.lastAccessTime},
+        std::pair{lastWrite, info.lastWriteTime}}) {
+    if (!out.IsNull() && !env.Store(out, time)) return 0;
+  }
+  return 1;
+}
+
+// SetFileTime (kernel32)
+// The host keeps no settable creation time; that one is accepted and left.
+uint32_t SetFileTime(Env& env, uint32_t handle, Ptr creation, Ptr lastAccess, Ptr lastWrite) {
+  FileObject* file = FileOf(env, handle);
+  if (file == nullptr) return 0;
+  bool ok = true;
+  TimespecOf(env, creation, ok);
+  const std::optional<timespec> access = TimespecOf(env, lastAccess, ok);
+  const std::optional<timespec> write = TimespecOf(env, lastWrite, ok);
+  if (!ok) return 0;
+  if (!file->canWrite) return env.Fail(ERROR_ACCESS_DENIED);
+  const timespec omit{0, UTIME_OMIT};
+  const timespec times[2] = {access.value_or(omit), write.value_or(omit)};
+  return ::futimens(file->fd, times) == 0 ? 1 : FailErrno(env);
+}
+
+}  // namespace machine::win32

@@ -1,0 +1,109 @@
+#include <algorithm>
+#include <optional>
+#include <string>
+
+#include "machine/hostfs/case_fold.h"
+#include "machine/win32/shell32/shell32.h"
+
+namespace machine::win32 {
+namespace {
+
+// What the two functions give: above 32 on success, else one of these.
+constexpr uint32_t kSucceeded = 42;
+constexpr uint32_t SE_ERR_OOM = 8;
+constexpr uint32_t SE_ERR_NOASSOC = 31;
+
+// The result code of a failure, the last error set to match.
+uint32_t Failed(Env& env, WinError error) {
+  env.lastError = error;
+  switch (static_cast<uint32_t>(error)) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_ACCESS_DENIED:
+      return error;
+    case ERROR_BAD_EXE_FORMAT:
+      return ERROR_BAD_FORMAT;
+    case ERROR_NO_ASSOCIATION:
+      return SE_ERR_NOASSOC;
+    case ERROR_NOT_ENOUGH_MEMORY:
+      return SE_ERR_OOM;
+    case ERROR_NOACCESS:
+      return 0;
+    default:
+      return ERROR_FILE_NOT_FOUND;
+  }
+}
+
+bool ReadOptional(Env& env, Str s, std::optional<std::string>& out) {
+  if (s.IsNull()) return true;
+  out = env.ReadString(s);
+  return out.has_value();
+}
+
+bool HasPath(std::string_view name) {
+  return name.find_first_of(":\\/") != std::string_view::npos;
+}
+
+// A relative name is taken in `directory` when one is given.
+std::string InDirectory(const std::optional<std::string>& directory, const std::string& name) {
+  const bool absolute = (name.size() >= 2 && name[1] == ':') ||
+                        (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+  return directory && !absolute ? *directory + "\\" + name : name;
+}
+
+}  // namespace
+
+// FindExecutableA (shell32)
+// A program is its own executable; any other file or folder has the host's opener.
+uint32_t FindExecutableA(Env& env, Str file, Str directory, Ptr result) {
+  std::optional<std::string> name, folder;
+  if (!ReadOptional(env, directory, folder) || !(name = env.ReadString(file))) return 0;
+  if (!env.memory.LinearOk(result.addr, platform::MAX_PATH)) return Failed(env, ERROR_NOACCESS);
+  const hostfs::Result<hostfs::ResolvedPath> target = env.files.Resolve(InDirectory(folder, *name));
+  if (!target) return Failed(env, target.error());
+  hostfs::Result<std::string> program = target->hostPath;
+  if (target->isDirectory || !IsExecutableFile(target->hostPath)) {
+    program = env.launcher.OpenerPath();
+    if (!program) return Failed(env, program.error());
+  }
+  const std::optional<std::string> dosPath = env.files.DosPathOfHost(*program, false);
+  if (!dosPath) return Failed(env, ERROR_NO_ASSOCIATION);
+  const std::string text =
+      dosPath->substr(0, std::min<size_t>(dosPath->size(), platform::MAX_PATH - 1));
+  env.Write(result, text.c_str(), static_cast<uint32_t>(text.size() + 1));
+  return kSucceeded;
+}
+
+// ShellExecuteA (shell32)
+// "open" (also the default verb) and "explore" are known: a program starts with the parameters
+// as its arguments, any other file or folder opens with the host's opener. The show command
+// means nothing to a host process.
+uint32_t ShellExecuteA(Env& env, Hwnd, Str operation, Str file, Str parameters, Str directory,
+                       uint32_t) {
+  std::optional<std::string> verb, name, params, folder;
+  if (!ReadOptional(env, operation, verb) || !ReadOptional(env, parameters, params) ||
+      !ReadOptional(env, directory, folder) || !(name = env.ReadString(file))) {
+    return 0;
+  }
+  if (verb && !verb->empty() && !hostfs::EqualsFolded(*verb, "open") &&
+      !hostfs::EqualsFolded(*verb, "explore")) {
+    return Failed(env, ERROR_NO_ASSOCIATION);
+  }
+  const std::string path = InDirectory(folder, *name);
+  const hostfs::Result<hostfs::ResolvedPath> target = env.files.Resolve(path);
+  hostfs::Result<std::shared_ptr<Child>> started = ERROR_FILE_NOT_FOUND;
+  if (target && (target->isDirectory || !IsExecutableFile(target->hostPath))) {
+    started = env.launcher.Open(target->hostPath, folder);
+  } else if (target || !HasPath(*name)) {
+    // A program where the name says, or a bare name looked for as any program is.
+    const std::string program = target ? path : *name;
+    std::string commandLine = "\"" + program + "\"";
+    if (params && !params->empty()) commandLine += " " + *params;
+    started = env.launcher.Start({.commandLine = commandLine, .directory = folder});
+  } else {
+    started = target.error();
+  }
+  return started ? kSucceeded : Failed(env, started.error());
+}
+
+}  // namespace machine::win32
