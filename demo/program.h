@@ -22,8 +22,10 @@ inline constexpr std::string_view kWindowTitle = " Sample Win32 API Program: by 
 // Indexed by the low 8 bits of GetDriveType32's result.
 inline constexpr std::array<std::string_view, 7> DriveTypeNames{
     "Unknown", "Invalid", "Removeable", "Fixed", "Network", "CDROM", "Ram"};
-// The name written for a drive type code beyond the table.
-inline constexpr std::string_view kUnlistedDriveType = "Unknown";
+// The name of a drive type code; one beyond the table is written "Unknown".
+constexpr std::string_view DriveTypeName(uint8_t type) {
+  return type < DriveTypeNames.size() ? DriveTypeNames[type] : DriveTypeNames[0];
+}
 
 class Program {
  public:

@@ -25,10 +25,6 @@ constexpr MemoryLine kMemoryLines[] = {
     {"Free  virtual memory : ", &MEMORYSTATUS::dwAvailVirtual, " bytes"},
 };
 
-std::string_view DriveTypeName(uint8_t type) {
-  return type < DriveTypeNames.size() ? DriveTypeNames[type] : kUnlistedDriveType;
-}
-
 }  // namespace
 
 void Program::ShowSystemReport() {
