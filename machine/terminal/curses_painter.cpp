@@ -103,7 +103,7 @@ void Painter::Window(const ScreenModel& screen, const WindowLayout& l, View view
   // Caption bar: title, the hint of how to close an inactive window, the two boxes.
   const int hint = active ? 0 : static_cast<int>(kInactiveHint.size());
   const int titleRoom = std::max(l.maximiseBoxX - f.x - 1, 0);
-  const bool hintFits = hint > 0 && titleRoom > hint + 10;
+  const bool hintFits = hint > 0 && TextWidth(screen.Caption()) + hint < titleRoom;
   Fill(f.y, f.x, f.width, captionAttr, captionPair);
   Text(f.y, f.x + 1, titleRoom - (hintFits ? hint : 0), screen.Caption(), captionAttr, captionPair);
   if (hintFits) Text(f.y, l.maximiseBoxX - hint, hint, kInactiveHint, captionAttr, captionPair);

@@ -22,7 +22,7 @@ void OnSignal(int sig) {
   if (sig == SIGINT) gInterrupts = gInterrupts + 1;
   if (sig == SIGHUP) gHangups = gHangups + 1;
   if (sig == SIGWINCH) gResizes = gResizes + 1;
-  if (gWakeWrite >= 0) {
+  if (gWakeWrite >= 0 && sig != SIGPIPE) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t n = write(gWakeWrite, &byte, 1);  // a full pipe wakes anyway
   }
@@ -43,7 +43,9 @@ void EndWatch::Arm() {
   gResizes = 0;
   for (size_t i = 0; i < std::size(kWatched); ++i) {
     struct sigaction action = {};
-    action.sa_handler = kWatched[i] == SIGPIPE ? SIG_IGN : OnSignal;
+    // Caught, not ignored: a caught signal is back to its default in a program started from
+    // here, an ignored one would stay ignored there.
+    action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     sigaction(kWatched[i], &action, &gPrevious[i]);
   }

@@ -17,7 +17,7 @@ class EndWatch {
   EndWatch& operator=(const EndWatch&) = delete;
   ~EndWatch() { Disarm(); }
 
-  // Catches SIGINT (an interrupt), SIGHUP (a close) and SIGWINCH, and ignores SIGPIPE so that a
+  // Catches SIGINT (an interrupt), SIGHUP (a close) and SIGWINCH, and SIGPIPE too so that a
   // vanished reader shows as a failed write. One watch is armed at a time; Disarm puts the
   // handlers back as they were.
   void Arm();

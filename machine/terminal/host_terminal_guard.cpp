@@ -1,6 +1,7 @@
 #include "machine/terminal/host_terminal_guard.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ void OnFatalSignal(int sig) {
 
 void HoldStderr() {
   if (!isatty(STDERR_FILENO)) return;
-  const int held = open("/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int held = memfd_create("held standard error", MFD_CLOEXEC);
   if (held < 0) return;
   gSaved.realStderr = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3);
   if (gSaved.realStderr < 0) {

@@ -2,7 +2,7 @@
 // the screen through curses; for a crash or a fatal signal (SIGSEGV, SIGABRT, SIGTERM, SIGBUS,
 // SIGFPE, SIGILL, SIGQUIT) a handler writes the reset sequences, puts back the saved terminal
 // settings and re-raises the signal. While the screen is in use, standard error (when it is the
-// terminal too) is held in a temporary file and written out once the terminal is back, so a
+// terminal too) is held in memory and written out once the terminal is back, so a
 // message such as a machine fault's is not drawn over the window and lost.
 #pragma once
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <functional>
 #include <string>
 #include <vector>
@@ -183,6 +184,26 @@ INSTANTIATE_TEST_SUITE_P(
                             [](WindowFixture& f) { f.front->onWrite = EndRequest::Close; },
                             [](TerminalWindow& w) {
                               w.Write("x");
+                              ADD_FAILURE() << "the write came back";
+                            },
+                            255,
+                            {"open", "destroy", "earlier hook"}},
+                    EndCase{"SIGINT ends with 255 at the next write, the window left inactive",
+                            nullptr,
+                            [](TerminalWindow& w) {
+                              w.Write("x");
+                              raise(SIGINT);
+                              w.Write("y");
+                              ADD_FAILURE() << "the write came back";
+                            },
+                            255,
+                            {"open", "wait (Inactive T)", "destroy", "earlier hook"}},
+                    EndCase{"SIGHUP ends with 255 at the next write, the window gone",
+                            nullptr,
+                            [](TerminalWindow& w) {
+                              w.Write("x");
+                              raise(SIGHUP);
+                              w.Write("y");
                               ADD_FAILURE() << "the write came back";
                             },
                             255,
