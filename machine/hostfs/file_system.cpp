@@ -354,11 +354,11 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
     if (folderPath) {
       literal = std::move(folderPath->parts.back());
       folderPath->parts.pop_back();
-      folderPath->trailingSeparator = false;
       if (Status check = CheckPart(literal); !check) return check.error;
     }
   }
   if (!folderPath) return folderPath.error();
+  folderPath->trailingSeparator = false;  // the folder itself is meant, whatever it is
   if (folderPath->Format().size() + last.size() >= kWin32PathMax) {
     return ERROR_FILENAME_EXCED_RANGE;
   }

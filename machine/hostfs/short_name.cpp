@@ -2,7 +2,6 @@
 #include "machine/hostfs/case_fold.h"
 
 #include <algorithm>
-#include <numeric>
 #include <unordered_set>
 
 namespace machine::hostfs {
@@ -94,22 +93,19 @@ std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, u
 }
 
 std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries) {
-  std::vector<size_t> byAge(entries.size());
-  std::iota(byAge.begin(), byAge.end(), size_t{0});
-  std::sort(byAge.begin(), byAge.end(), [&](size_t a, size_t b) {
+  const auto older = [&](size_t a, size_t b) {
     const ShortNameInput &x = entries[a], &y = entries[b];
     if (x.order != y.order) return x.order < y.order;
     if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
     return x.name < y.name;
-  });
-
+  };
   std::vector<ShortNameResult> result(entries.size());
   std::unordered_set<std::string> taken;
   taken.reserve(entries.size() * 2);
-  // Names that are their own short form claim it first, so no alias can take it; of names equal
-  // without regard to case, the oldest keeps its name.
+  // Names that are their own short form claim it before any alias is made, so no alias can
+  // take it.
   std::vector<size_t> needAlias;
-  for (const size_t i : byAge) {
+  for (size_t i = 0; i < entries.size(); ++i) {
     if (IsLegal83(entries[i].name)) {
       std::string upper = Upper83(entries[i].name);
       if (taken.insert(upper).second) {
@@ -119,6 +115,8 @@ std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>&
     }
     needAlias.push_back(i);
   }
+  // Aliases go to the oldest entries first.
+  std::sort(needAlias.begin(), needAlias.end(), older);
   for (const size_t i : needAlias) {
     const AliasBasis basis = MakeAliasBasis(entries[i].name);
     for (uint32_t k = 0;; ++k) {

@@ -36,9 +36,11 @@ struct ShortNameInput {
   uint64_t tieBreak = 0;  // inode number
 };
 
-// The short form of every entry, in input order: the upper-case name itself for a legal 8.3
-// name that no older entry shares without regard to case, else a generated alias. Aliases never
-// equal another entry's short form or, without regard to case, another entry's name.
+// The short form of every entry, in input order, which must be the folder's listing order: a
+// legal 8.3 name is its own short form (upper case) unless an entry listed before it has the same
+// one (names equal without regard to case: the first listed, which a lookup by that form finds,
+// keeps it); every other entry gets a generated alias, older entries first. Aliases never equal
+// another entry's short form or, without regard to case, another entry's name.
 struct ShortNameResult {
   std::string shortName;   // as DOS shows it
   bool generated = false;  // an alias (the name itself is no legal 8.3 name, or is taken)

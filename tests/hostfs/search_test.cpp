@@ -1,0 +1,258 @@
+// The Win32 and DOS searches, host names Windows forbids, and folders that change.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "file_system_fixture.h"
+#include "machine/hostfs/dos_search.h"
+#include "platform/win32_records.h"
+
+namespace machine::hostfs {
+namespace {
+
+using test::FileSystemTest;
+using Names = std::vector<std::string>;
+
+TEST_F(FileSystemTest, Win32SearchOrderDotsAndShortNames) {
+  FileSystem fs(Config());
+  EXPECT_EQ(List(fs, "C:\\Program Files\\*"),
+            (Names{".|", "..|", "Common Files|COMMON~1", "readme.txt|"}));
+  // No "." or ".." at a drive's root; by name without regard to case.
+  EXPECT_EQ(List(fs, "C:\\*"),
+            (Names{".hidden|HIDDEN~1", "a+b.txt|A_B~1.TXT", "Program Data|PROGRA~2",
+                   "Program Files|PROGRA~1", "ro.txt|", "rodir|", "share|"}));
+  EXPECT_EQ(List(fs, "D:\\*.*"), Names{"error 2"});  // an empty root has no entry at all
+  EXPECT_EQ(List(fs, "C:\\*.txt"), (Names{"a+b.txt|A_B~1.TXT", "ro.txt|"}));
+  EXPECT_EQ(List(fs, "C:\\*."), (Names{".hidden|HIDDEN~1", "Program Data|PROGRA~2",
+                                       "Program Files|PROGRA~1", "rodir|", "share|"}));
+  EXPECT_EQ(List(fs, "C:\\*~2"), (Names{"Program Data|PROGRA~2"}));        // by the alias
+  EXPECT_EQ(List(fs, "c:\\progra~1"), (Names{"Program Files|PROGRA~1"}));  // no wildcard
+  EXPECT_EQ(List(fs, "C:\\PROGRA~1\\..\\share\\*.TXT"), (Names{"long name.txt|LONGNA~1.TXT"}));
+  EXPECT_EQ(List(fs, "\\\\srv\\share\\*"), (Names{"long name.txt|LONGNA~1.TXT"}));
+  ASSERT_TRUE(fs.SetCurrentDirectory("C:\\Program Files"));
+  EXPECT_EQ(List(fs, "*.txt"), (Names{"readme.txt|"}));
+  EXPECT_EQ(List(fs, "C:co*"), (Names{"Common Files|COMMON~1"}));
+}
+
+TEST_F(FileSystemTest, Win32SearchErrors) {
+  FileSystem fs(Config());
+  EXPECT_EQ(fs.FindFirstFile("C:\\nosuch\\*").error(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(fs.FindFirstFile("C:\\*.zzz").error(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(fs.FindFirstFile("C:\\nosuch").error(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(fs.FindFirstFile("C:\\Program Data\\").error(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(fs.FindFirstFile("C:\\").error(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(fs.FindFirstFile("C:\\a+b.txt\\*").error(), ERROR_DIRECTORY);
+  EXPECT_EQ(fs.FindFirstFile("Q:\\*").error(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(fs.FindFirstFile("C:\\a|b").error(), ERROR_INVALID_NAME);
+}
+
+TEST_F(FileSystemTest, FindDataCarriesSizeTimesAndNames) {
+  tree_.File("big.bin");
+  ASSERT_EQ(truncate(tree_.Host("big.bin").c_str(), (4ll << 30) + 7), 0);  // sparse
+  FileSystem fs(Config());
+  const struct {
+    const char* pattern;
+    uint32_t attributes, sizeHigh, sizeLow;
+    const char* name;
+    const char* alternate;
+  } cases[] = {
+      {"C:\\big.bin", platform::FILE_ATTRIBUTE_ARCHIVE, 1, 7, "big.bin", ""},
+      {"C:\\a+b.txt", platform::FILE_ATTRIBUTE_ARCHIVE, 0, 2, "a+b.txt", "A_B~1.TXT"},
+      {"C:\\PROGRA~1", platform::FILE_ATTRIBUTE_DIRECTORY, 0, 0, "Program Files", "PROGRA~1"},
+  };
+  for (const auto& c : cases) {
+    Result<Win32Search> search = fs.FindFirstFile(c.pattern);
+    ASSERT_TRUE(search) << c.pattern;
+    FoundEntry entry;
+    ASSERT_TRUE(search->Next(entry));
+    platform::WIN32_FIND_DATA data;
+    std::memset(&data, 0xCC, sizeof data);
+    FillFindData(entry, data);
+    EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.pattern;
+    EXPECT_EQ(data.nFileSizeHigh, c.sizeHigh) << c.pattern;
+    EXPECT_EQ(data.nFileSizeLow, c.sizeLow) << c.pattern;
+    EXPECT_STREQ(data.cFileName, c.name);
+    EXPECT_STREQ(data.cAlternateFileName, c.alternate);
+    const auto write = [](const platform::FILETIME& t) {
+      return uint64_t{t.dwHighDateTime} << 32 | t.dwLowDateTime;
+    };
+    EXPECT_GT(write(data.ftLastWriteTime), 0x01D0000000000000u);  // after 2014
+    EXPECT_FALSE(search->Next(entry));
+  }
+}
+
+TEST_F(FileSystemTest, HostNamesWindowsForbidsAreListedAndReachableByShortName) {
+  const std::vector<std::string> odd = {"weird:name",  "star*", "back\\slash", "ask?",
+                                        "quote\"",     "a<b>c", "pipe|",       "ctl\x01",
+                                        "bad\xFF\xFE", "dots.", "space "};
+  tree_.Dir("odd");
+  for (const std::string& name : odd) tree_.File("odd/" + name, name);
+  FileSystem fs(Config());
+  Result<Win32Search> search = fs.FindFirstFile("C:\\odd\\*");
+  ASSERT_TRUE(search);
+  FoundEntry entry;
+  size_t seen = 0;
+  while (search->Next(entry)) {
+    if (entry.name == "." || entry.name == "..") continue;
+    ++seen;
+    ASSERT_FALSE(entry.alternateName.empty()) << entry.name;
+    Result<ResolvedPath> r = fs.Resolve("C:\\odd\\" + std::string(entry.alternateName));
+    ASSERT_TRUE(r) << entry.alternateName;
+    EXPECT_EQ(r->hostPath, tree_.Host("odd/" + std::string(entry.name)));
+  }
+  EXPECT_EQ(seen, odd.size());
+  // Bytes that are no UTF-8 pass through and are typed back as they are.
+  EXPECT_EQ(fs.Resolve("C:\\odd\\bad\xFF\xFE")->hostPath, tree_.Host("odd/bad\xFF\xFE"));
+}
+
+// The entries of a DOS search, as "NAME attr".
+Names DosList(FileSystem& fs, const char* pattern, uint8_t mask, uint16_t* last = nullptr) {
+  Names out;
+  platform::DosSearchRec rec{};
+  uint16_t error = fs.DosFindFirst(pattern, mask, rec);
+  while (error == 0) {
+    char line[32];
+    std::snprintf(line, sizeof line, "%s %02X", rec.Name, rec.Attr);
+    out.push_back(line);
+    error = fs.DosFindNext(rec);
+  }
+  if (last) *last = error;
+  return out;
+}
+
+TEST_F(FileSystemTest, DosSearchShortNamesAndAttributeMask) {
+  FileSystem fs(Config());
+  uint16_t last = 0;
+  EXPECT_EQ(DosList(fs, "C:\\PROGRA~1\\*.*", 0x3F, &last),
+            (Names{". 10", ".. 10", "COMMON~1 10", "README.TXT 20"}));
+  EXPECT_EQ(last, ERROR_NO_MORE_FILES);
+  // Without bits in the mask: files that are neither hidden nor system, read-only included.
+  EXPECT_EQ(DosList(fs, "C:\\*.*", 0), (Names{"A_B~1.TXT 20", "RO.TXT 21"}));
+  EXPECT_EQ(DosList(fs, "C:\\*.*", 0x02), (Names{"HIDDEN~1 22", "A_B~1.TXT 20", "RO.TXT 21"}));
+  // "*" is names without an extension; 0x10 adds folders, not hidden ones.
+  EXPECT_EQ(DosList(fs, "C:\\*", 0x10),
+            (Names{"PROGRA~2 10", "PROGRA~1 10", "RODIR 11", "SHARE 10"}));
+  EXPECT_EQ(DosList(fs, "C:\\*.*", 0x08), Names{});  // the volume label alone: none
+  EXPECT_EQ(DosList(fs, "\\progra~1\\readme.txt", 0), (Names{"README.TXT 20"}));
+  ASSERT_TRUE(fs.SetCurrentDirectory("C:\\Program Files"));
+  EXPECT_EQ(DosList(fs, "????????.???", 0), (Names{"README.TXT 20"}));
+
+  platform::DosSearchRec rec{};
+  EXPECT_EQ(fs.DosFindFirst("C:\\NOSUCH\\*.*", 0x3F, rec), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(fs.DosFindFirst("C:\\*.ZZZ", 0x3F, rec), ERROR_NO_MORE_FILES);
+  platform::DosSearchRec garbage{};
+  EXPECT_EQ(fs.DosFindNext(garbage), ERROR_NO_MORE_FILES);
+}
+
+TEST_F(FileSystemTest, DosSearchStateLivesInTheRecordAlone) {
+  FileSystem fs(Config());
+  platform::DosSearchRec rec{};
+  ASSERT_EQ(fs.DosFindFirst("C:\\PROGRA~1\\*.*", 0x3F, rec), 0);
+  const platform::DosSearchRec saved = rec;
+  // Abandoned and fresh searches hold nothing: a copy continues exactly as the original.
+  for (int i = 0; i < 1000; ++i) {
+    platform::DosSearchRec other{};
+    ASSERT_EQ(fs.DosFindFirst("C:\\*.*", 0x3F, other), 0);
+  }
+  const auto drain = [&](platform::DosSearchRec r) {
+    Names out;
+    while (fs.DosFindNext(r) == 0) out.push_back(r.Name);
+    return out;
+  };
+  const Names original = drain(rec), copy = drain(saved);
+  EXPECT_EQ(original, (Names{"..", "COMMON~1", "README.TXT"}));
+  EXPECT_EQ(copy, original);
+
+  DosSearchState state;
+  state.folderId = 0x01020304;
+  state.position = 70000;
+  state.attrMask = 0x16;
+  state.subFolder = true;
+  state.pattern = Dos11Pattern("A?C*.T*");
+  uint8_t bytes[kDosSearchStateSize];
+  EncodeDosSearchState(state, bytes);
+  const std::optional<DosSearchState> back = DecodeDosSearchState(bytes);
+  ASSERT_TRUE(back);
+  EXPECT_EQ(back->folderId, state.folderId);
+  EXPECT_EQ(back->position, state.position);
+  EXPECT_EQ(back->attrMask, state.attrMask);
+  EXPECT_EQ(back->subFolder, state.subFolder);
+  EXPECT_EQ(back->pattern, state.pattern);
+}
+
+TEST_F(FileSystemTest, FolderChangesAreSeenAtTheNextCall) {
+  tree_.Dir("live");
+  FileSystem fs(Config());
+  // Each change follows a listing at once, inside the host's timestamp granularity.
+  Names expected;
+  for (int i = 0; i < 30; ++i) {
+    const std::string name = "File number " + std::to_string(i);
+    tree_.File("live/" + name);
+    expected.push_back(name);
+    std::sort(expected.begin(), expected.end());
+    Names listed;
+    for (const std::string& line : List(fs, "C:\\live\\*")) {
+      if (line[0] != '.') listed.push_back(line.substr(0, line.find('|')));
+    }
+    std::sort(listed.begin(), listed.end());
+    ASSERT_EQ(listed, expected) << "after adding " << name;
+    ASSERT_TRUE(fs.Resolve("C:\\live\\" + name)) << name;
+  }
+  ASSERT_EQ(rename(tree_.Host("live/File number 3").c_str(), tree_.Host("live/Renamed").c_str()),
+            0);
+  EXPECT_EQ(fs.Resolve("C:\\live\\File number 3").error(), ERROR_FILE_NOT_FOUND);
+  EXPECT_TRUE(fs.Resolve("C:\\live\\renamed"));
+  ASSERT_EQ(unlink(tree_.Host("live/Renamed").c_str()), 0);
+  EXPECT_EQ(fs.Resolve("C:\\live\\renamed").error(), ERROR_FILE_NOT_FOUND);
+  // Same names, one replaced by a folder: seen as a folder.
+  ASSERT_EQ(unlink(tree_.Host("live/File number 4").c_str()), 0);
+  tree_.Dir("live/File number 4");
+  EXPECT_TRUE(fs.Resolve("C:\\live\\File number 4")->isDirectory);
+}
+
+TEST_F(FileSystemTest, ChangingFolderNeverGivesAnAliasOfAnotherEntry) {
+  tree_.Dir("churn");
+  FileSystem fs(Config());
+  const auto inodeOf = [](const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  for (int round = 0; round < 20; ++round) {
+    tree_.File("churn/Shared basis " + std::to_string(round));
+    if (round % 3 == 2) {
+      unlink(tree_.Host("churn/Shared basis " + std::to_string(round - 2)).c_str());
+    }
+    Result<Win32Search> search = fs.FindFirstFile("C:\\churn\\*");
+    ASSERT_TRUE(search);
+    FoundEntry entry;
+    while (search->Next(entry)) {
+      if (entry.alternateName.empty()) continue;
+      Result<ResolvedPath> r = fs.Resolve("C:\\churn\\" + std::string(entry.alternateName));
+      ASSERT_TRUE(r) << entry.alternateName;
+      EXPECT_EQ(inodeOf(r->hostPath), inodeOf(tree_.Host("churn/" + std::string(entry.name))))
+          << entry.alternateName << " names " << r->hostPath << ", listed for " << entry.name;
+    }
+  }
+}
+
+TEST_F(FileSystemTest, SearchOutlivesChangesToItsFolder) {
+  tree_.Dir("gone");
+  for (int i = 0; i < 5; ++i) tree_.File("gone/f" + std::to_string(i));
+  FileSystem fs(Config());
+  Result<Win32Search> search = fs.FindFirstFile("C:\\gone\\*");
+  ASSERT_TRUE(search);
+  platform::DosSearchRec rec{};
+  ASSERT_EQ(fs.DosFindFirst("C:\\GONE\\*.*", 0x3F, rec), 0);
+  std::filesystem::remove_all(tree_.Host("gone"));
+  FoundEntry entry;
+  size_t count = 0;
+  while (search->Next(entry)) ++count;  // the listing as it was when the search began
+  EXPECT_EQ(count, 7u);
+  EXPECT_EQ(fs.DosFindNext(rec), ERROR_NO_MORE_FILES);
+}
+
+}  // namespace
+}  // namespace machine::hostfs

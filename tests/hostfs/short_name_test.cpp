@@ -1,0 +1,172 @@
+#include "machine/hostfs/short_name.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <set>
+
+#include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/folder_index.h"
+
+namespace machine::hostfs {
+namespace {
+
+TEST(ShortName, Legal83IgnoresCaseButNotSpacesOrOddCharacters) {
+  const struct {
+    const char* name;
+    bool legal;
+  } cases[] = {
+      {"README.TXT", true},   {"readme.txt", true},  {"A", true},
+      {"12345678.123", true}, {"$~!#%&-_.@^", true}, {"{x}(y)'`", true},
+      {"123456789", false},   {"A.1234", false},     {"A.B.C", false},
+      {"A B", false},         {"A+B", false},        {"A,B", false},
+      {"A;B", false},         {"A=B", false},        {"[A]", false},
+      {".A", false},          {"A.", false},         {".", false},
+      {"..", false},          {"", false},           {"\xC3\xA9t\xC3\xA9", false},
+      {"a:b", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsLegal83(c.name), c.legal) << c.name;
+}
+
+// Every entry of a folder given in order of age (oldest first).
+std::vector<ShortNameResult> Assign(const std::vector<std::string>& names) {
+  std::vector<ShortNameInput> inputs;
+  for (size_t i = 0; i < names.size(); ++i) inputs.push_back({names[i], i + 1, i + 1});
+  return AssignShortNames(inputs);
+}
+
+TEST(ShortName, AliasesFollowWindowsNtRules) {
+  const struct {
+    const char* name;
+    const char* shortName;
+    bool generated;
+  } cases[] = {
+      {"Program Files", "PROGRA~1", true},
+      {"readme.txt", "README.TXT", false},
+      {"a+b.txt", "A_B~1.TXT", true},
+      {"My Document.html", "MYDOCU~1.HTM", true},
+      {".bashrc", "BASHRC~1", true},
+      {"archive.tar.gz", "ARCHIV~1.GZ", true},
+      {"abcdefghi", "ABCDEF~1", true},
+      {"a.abcd", "A~1.ABC", true},
+      {"[x],y;z=w.t x t", "_X__Y_~1.TXT", true},
+      {"\xC3\xA9t\xC3\xA9.txt", "_T_~1.TXT", true},  // one '_' per UTF-8 character
+      {"bad\xFF\xFE", "BAD__~1", true},              // bytes that are no UTF-8
+      {"a:b*c", "A_B_C~1", true},
+      {"file.", "FILE~1", true},
+      {"...", "_~1", true},
+  };
+  for (const auto& c : cases) {
+    const auto result = Assign({c.name});
+    EXPECT_EQ(result[0].shortName, c.shortName) << c.name;
+    EXPECT_EQ(result[0].generated, c.generated) << c.name;
+  }
+}
+
+TEST(ShortName, SharedBasisIsNumberedByAgeThenHashed) {
+  const auto result = Assign({"Program Files", "Programs Old", "Program Data", "Programmer",
+                              "Program Cache", "Program Extra"});
+  EXPECT_EQ(result[0].shortName, "PROGRA~1");
+  EXPECT_EQ(result[1].shortName, "PROGRA~2");
+  EXPECT_EQ(result[2].shortName, "PROGRA~3");
+  EXPECT_EQ(result[3].shortName, "PROGRA~4");
+  for (const size_t i : {4, 5}) {
+    const std::string& alias = result[i].shortName;
+    ASSERT_EQ(alias.size(), 8u) << alias;
+    EXPECT_EQ(alias.substr(0, 2), "PR");
+    EXPECT_TRUE(isxdigit(alias[2]) && isxdigit(alias[3]) && isxdigit(alias[4]) &&
+                isxdigit(alias[5]))
+        << alias;
+    EXPECT_EQ(alias.substr(6), "~1");
+  }
+  EXPECT_NE(result[4].shortName, result[5].shortName);
+}
+
+TEST(ShortName, NewerEntriesNeverChangeOlderAliases) {
+  std::vector<std::string> names;
+  std::vector<ShortNameResult> before;
+  for (int i = 0; i < 40; ++i) {
+    names.push_back("Shared basis " + std::to_string(i) + ".text");
+    const auto after = Assign(names);
+    for (size_t k = 0; k < before.size(); ++k) {
+      EXPECT_EQ(after[k].shortName, before[k].shortName) << names[k];
+    }
+    before = after;
+  }
+}
+
+TEST(ShortName, NamesThatAreTakenPushAliasesOnAndCaseTwinsGetOne) {
+  // PROGRA~1 is a real name here, so no alias may be it. Of case twins the one listed first
+  // (the one a lookup without regard to case finds) keeps the plain form.
+  std::vector<FolderEntry> entries(5);
+  const char* names[] = {"Program Files", "progra~1", "abc", "ABC", "Abc"};
+  for (size_t i = 0; i < entries.size(); ++i) {
+    entries[i].name = names[i];
+    entries[i].stat.inode = i + 1;
+  }
+  const auto index = FolderIndex::FromEntries(entries);
+  const auto shortOf = [&](const char* name) {
+    const FolderEntry& e = index->entries()[*index->Find(name)];
+    EXPECT_EQ(e.name, name);
+    return e.shortName;
+  };
+  EXPECT_EQ(shortOf("progra~1"), "PROGRA~1");
+  EXPECT_EQ(shortOf("Program Files"), "PROGRA~2");
+  EXPECT_EQ(shortOf("ABC"), "ABC");
+  EXPECT_EQ(shortOf("abc"), "ABC~1");  // older than Abc
+  EXPECT_EQ(shortOf("Abc"), "ABC~2");
+  EXPECT_EQ(index->entries()[*index->Find("abc~2")].name, "Abc");
+}
+
+// Random folders rich in collisions: short names are unique, legal, never another entry's
+// name, and each resolves back to its own entry.
+TEST(ShortName, RandomFoldersKeepAliasesUniqueAndResolvable) {
+  std::mt19937 random(1234);
+  const std::vector<std::string> pieces = {"Prog",     "prog",     "ram", " ",  ".",
+                                           "~1",       "a",        "A",   "+",  "txt",
+                                           "\xC3\xA9", "12345678", "..",  "x.y"};
+  for (int round = 0; round < 50; ++round) {
+    std::set<std::string> unique;
+    const size_t count = 1 + random() % 60;
+    while (unique.size() < count) {
+      std::string name;
+      const size_t parts = 1 + random() % 4;
+      for (size_t p = 0; p < parts; ++p) name += pieces[random() % pieces.size()];
+      if (name != "." && name != "..") unique.insert(name);
+    }
+    std::vector<FolderEntry> entries;
+    uint64_t inode = 100;
+    for (const std::string& name : unique) {
+      FolderEntry e;
+      e.name = name;
+      e.stat.inode = inode + random() % 1000;
+      ++inode;
+      entries.push_back(e);
+    }
+    const auto index = FolderIndex::FromEntries(entries);
+    std::set<std::string> shortNames, folded;
+    for (const FolderEntry& e : index->entries()) folded.insert(e.folded);
+    for (size_t i = 0; i < index->size(); ++i) {
+      const FolderEntry& e = index->entries()[i];
+      EXPECT_TRUE(IsLegal83(e.shortName)) << e.shortName;
+      EXPECT_TRUE(shortNames.insert(e.shortName).second) << "duplicate " << e.shortName;
+      if (e.hasAlias) {
+        EXPECT_FALSE(folded.count(e.shortName)) << e.shortName << " is another entry's name";
+      }
+      EXPECT_EQ(index->Find(e.shortName), i) << e.shortName;
+      EXPECT_EQ(index->Find(e.name), i) << e.name;
+    }
+  }
+}
+
+TEST(CaseFold, FoldsAsciiAndUtf8AndKeepsInvalidBytes) {
+  EXPECT_EQ(FoldCase("Program Files"), "PROGRAM FILES");
+  EXPECT_EQ(FoldCase("bad\xFF\xC3"), "BAD\xFF\xC3");
+  // U+017F LONG S upper-cases to ASCII 'S' in Unicode; it must not meet a plain "S".
+  EXPECT_EQ(FoldCase("\xC5\xBF"), "\xC5\xBF");
+  if (FoldCase("\xC3\xA9") == "\xC3\xA9") GTEST_SKIP() << "no C.UTF-8 locale on this host";
+  EXPECT_EQ(FoldCase("\xC3\xA9t\xC3\xA9"), "\xC3\x89T\xC3\x89");
+}
+
+}  // namespace
+}  // namespace machine::hostfs
