@@ -1,0 +1,81 @@
+// GetEnvironmentVariableA and SetEnvironmentVariableA on the machine's environment.
+#include <gtest/gtest.h>
+
+#include "tests/win32/win32_fixture.h"
+
+namespace machine::win32 {
+namespace {
+
+class EnvironmentVariables : public test::Win32Test {
+ protected:
+  EnvironmentVariables() {
+    environment.Set("RedaColour", "blue");
+    environment.Set("RedaEmpty", "");
+  }
+  // GetEnvironmentVariableA into a fresh buffer of `size`; the buffer's address in `buffer`.
+  uint32_t Get(std::string_view name, uint32_t size, uint32_t& buffer) {
+    buffer = Buffer(size + 1, 'x');
+    return Call("kernel32", "GetEnvironmentVariableA", {Text(name), buffer, size});
+  }
+};
+
+TEST_F(EnvironmentVariables, GetCopiesTheValueOrTellsTheSizeNeeded) {
+  struct Case {
+    std::string_view name;
+    uint32_t size;
+    uint32_t result;
+    std::string_view buffer;  // what the buffer then starts with
+  } cases[] = {
+      {"RedaColour", 260, 4, "blue"},
+      {"REDACOLOUR", 260, 4, "blue"},  // names compared without regard to case
+      {"RedaColour", 5, 4, "blue"},    // exactly room for the zero
+      {"RedaColour", 4, 5, "xxxx"},    // no room for the zero: the size with it, buffer as it was
+      {"RedaColour", 0, 5, "x"},
+  };
+  for (const Case& c : cases) {
+    uint32_t buffer;
+    env.lastError = 1234;
+    EXPECT_EQ(Get(c.name, c.size, buffer), c.result) << c.name << " " << c.size;
+    EXPECT_EQ(StringAt(buffer).substr(0, c.buffer.size()), c.buffer);
+    EXPECT_EQ(env.lastError, 1234u) << "a success leaves the last error";
+  }
+}
+
+TEST_F(EnvironmentVariables, MissingEmptyAndBadPointers) {
+  uint32_t buffer;
+  EXPECT_EQ(Get("RedaNoSuchVariable", 260, buffer), 0u);
+  EXPECT_EQ(env.lastError, ERROR_ENVVAR_NOT_FOUND);
+  EXPECT_EQ(Get("RedaEmpty", 260, buffer), 0u);
+  EXPECT_EQ(env.lastError, ERROR_SUCCESS) << "set but empty is told apart by the last error";
+
+  EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {kBad, Buffer(8), 8}), 0u);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS);
+  env.lastError = 0;
+  EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {Text("RedaColour"), kBad, 260}), 0u);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS);
+  env.lastError = 0;
+  EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {Text("RedaColour"), AtEnd(3), 260}), 0u);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS) << "a buffer that runs off mapped memory";
+}
+
+TEST_F(EnvironmentVariables, SetAddsReplacesAndRemoves) {
+  EXPECT_EQ(Call("kernel32", "SetEnvironmentVariableA", {Text("redacolour"), Text("green")}), 1u);
+  EXPECT_EQ(environment.Get("RedaColour"), "green");
+  EXPECT_EQ(Call("kernel32", "SetEnvironmentVariableA", {Text("RedaNew"), Text("1")}), 1u);
+  uint32_t buffer;
+  EXPECT_EQ(Get("REDANEW", 260, buffer), 1u);
+  EXPECT_EQ(Call("kernel32", "SetEnvironmentVariableA", {Text("RedaColour"), 0}), 1u);
+  EXPECT_FALSE(environment.Get("RedaColour"));
+
+  for (std::string_view bad : {"", "A=B"}) {
+    env.lastError = 0;
+    EXPECT_EQ(Call("kernel32", "SetEnvironmentVariableA", {Text(bad), Text("v")}), 0u) << bad;
+    EXPECT_EQ(env.lastError, ERROR_INVALID_PARAMETER) << bad;
+  }
+  EXPECT_EQ(Call("kernel32", "SetEnvironmentVariableA", {Text("RedaNew"), kBad}), 0u);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS);
+  EXPECT_EQ(environment.Get("RedaNew"), "1") << "a failed set changes nothing";
+}
+
+}  // namespace
+}  // namespace machine::win32
