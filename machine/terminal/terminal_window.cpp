@@ -23,12 +23,14 @@ TerminalWindow::~TerminalWindow() {
 }
 
 void TerminalWindow::InitTerminal() {
+  if (!exitHook_.IsNil()) return;  // once: a second hook would re-install itself for ever
   const size_t length = CutAtCharacter(moduleFileName_, sizeof TermTitle - 1);
   std::memset(TermTitle, 0, sizeof TermTitle);
   std::memcpy(TermTitle, moduleFileName_.data(), length);
   ends_.Arm();
   savedExitProc_ = runtime_.ExitProc();
-  runtime_.SetExitProc(cpu_.Register("terminal window exit", &TerminalWindow::ExitHook, this));
+  exitHook_ = cpu_.Register("terminal window exit", &TerminalWindow::ExitHook, this);
+  runtime_.SetExitProc(exitHook_);
 }
 
 void TerminalWindow::EnsureWindow() {

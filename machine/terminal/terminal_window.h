@@ -1,6 +1,7 @@
 // The program's terminal window: the four settings, output, line input, the program's end, and
 // the message box's dialog host. It owns the screen model and the state of the end; a front end
-// (full screen or plain) shows them.
+// (full screen or plain) shows them. The window comes into being with the first character
+// written (or the first line read, which echoes), taking the four settings as they stand then.
 //
 // The end: Ctrl+C or Ctrl+Break (SIGINT) ends the program with 255 and leaves the window on the
 // screen, inactive, until the user closes it; closing the window, or the host terminal going
@@ -63,6 +64,7 @@ class TerminalWindow final : public platform::Terminal, private kernel16::Dialog
   EndWatch ends_;
   State state_ = State::NoWindow;
   bool ending_ = false;
+  platform::FarProc exitHook_;
   platform::FarProc savedExitProc_;
 };
 

@@ -161,6 +161,14 @@ INSTANTIATE_TEST_SUITE_P(
                             [](TerminalWindow& w) { w.Write("x"); },
                             0,
                             {"open", "wait (Inactive T)", "destroy", "earlier hook"}},
+                    EndCase{"a second InitTerminal hooks the exit only once",
+                            nullptr,
+                            [](TerminalWindow& w) {
+                              w.InitTerminal();
+                              w.Write("x");
+                            },
+                            0,
+                            {"open", "wait (Inactive T)", "destroy", "earlier hook"}},
                     EndCase{"a halt with the window never shown does not wait",
                             nullptr,
                             [](TerminalWindow&) {},
