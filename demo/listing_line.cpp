@@ -1,6 +1,7 @@
 #include "demo/listing_line.h"
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "platform/dos_records.h"
@@ -23,20 +24,23 @@ platform::ShortString PadRight(const platform::ShortString& s, uint8_t width) {
 }
 
 void WriteListingLine(platform::Terminal& terminal, const paths::FindRec& entry) {
-  terminal.Write(PadRight(NameOf(entry.ShortName), 12).View());
-  terminal.Write(" = ");
-  terminal.Write(PadRight(NameOf(entry.LongName), 20).View());
+  // One write for the whole line: a long listing costs one pass through the window per entry.
+  std::string line;
+  line.reserve(96);
+  line += PadRight(NameOf(entry.ShortName), 12).View();
+  line += " = ";
+  line += PadRight(NameOf(entry.LongName), 20).View();
   if (entry.Attr & platform::faDirectory) {
-    terminal.Write(" [DIR]");
+    line += " [DIR]";
   } else {
-    terminal.Write(" [");
-    terminal.WriteInt(static_cast<int32_t>(entry.Attr));
-    terminal.Write("] ");
+    line += " [";
+    line += platform::Terminal::FormatInt(static_cast<int32_t>(entry.Attr));
+    line += "] ";
   }
-  terminal.Write("  ");
-  terminal.WriteInt(entry.Size, 8);
-  terminal.Write(" bytes");
-  terminal.WriteLn();
+  line += "  ";
+  line += platform::Terminal::FormatInt(entry.Size, 8);
+  line += " bytes\r\n";
+  terminal.Write(line);
 }
 
 }  // namespace demo

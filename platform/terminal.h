@@ -38,12 +38,13 @@ class Terminal {
   [[noreturn]] virtual void CloseTerminal() = 0;
 
   // Signed decimal, right-aligned by leading blanks to `width`; never cut.
-  void WriteInt(int32_t value, int width = 0) {
+  static std::string FormatInt(int32_t value, int width = 0) {
     std::string digits = std::to_string(value);
     if (static_cast<int>(digits.size()) < width)
       digits.insert(0, static_cast<size_t>(width) - digits.size(), ' ');
-    Write(digits);
+    return digits;
   }
+  void WriteInt(int32_t value, int width = 0) { Write(FormatInt(value, width)); }
   void WriteBool(bool value) { Write(value ? "TRUE" : "FALSE"); }
   void WriteChar(char c) { Write(std::string_view(&c, 1)); }
   void WriteLn() { Write("\r\n"); }
