@@ -16,7 +16,6 @@ void ScreenModel::Create(int columns, int lines, std::string_view title) {
   pending_.clear();
   title_ = title;
   inactive_ = false;
-  ++revision_;
 }
 
 void ScreenModel::Write(std::string_view bytes) {
@@ -42,7 +41,6 @@ void ScreenModel::Write(std::string_view bytes) {
       Put(d.ch);
     }
   }
-  ++revision_;
 }
 
 void ScreenModel::Put(char32_t ch) {
@@ -108,12 +106,6 @@ void ScreenModel::EraseBackTo(CellPos from) {
   row_ = static_cast<int>(from.line - dropped_);
   column_ = from.column;
   hasLastCell_ = false;
-  ++revision_;
-}
-
-void ScreenModel::SetInactive() {
-  inactive_ = true;
-  ++revision_;
 }
 
 std::string ScreenModel::Caption() const {

@@ -57,12 +57,9 @@ class ScreenModel {
 
   const std::string& Title() const { return title_; }
   bool Inactive() const { return inactive_; }
-  void SetInactive();
+  void SetInactive() { inactive_ = true; }
   // The title, or "(Inactive <title>)" once the program has ended with the window open.
   std::string Caption() const;
-
-  // Changes with every change of the buffer, cursor or caption, so a front end redraws only then.
-  uint64_t Revision() const { return revision_; }
 
  private:
   size_t Index(int row, int column) const {
@@ -84,7 +81,6 @@ class ScreenModel {
   std::string pending_;  // the start of a UTF-8 sequence whose rest is still to come
   std::string title_;
   bool inactive_ = false;
-  uint64_t revision_ = 0;
 };
 
 }  // namespace machine::terminal

@@ -151,16 +151,11 @@ TEST(ScreenModelTest, EraseBackToBlanksAcrossAWrapAndStopsAtTheBufferStart) {
   EXPECT_EQ(s.CursorColumn(), 0);
 }
 
-TEST(ScreenModelTest, CaptionTurnsInactiveAndTheRevisionMarksEveryChange) {
+TEST(ScreenModelTest, CaptionTurnsInactive) {
   ScreenModel s;
   s.Create(10, 2, " Sample");
   EXPECT_EQ(s.Caption(), " Sample");
-  uint64_t revision = s.Revision();
-  s.Write("x");
-  EXPECT_NE(s.Revision(), revision);
-  revision = s.Revision();
   s.SetInactive();
-  EXPECT_NE(s.Revision(), revision);
   EXPECT_TRUE(s.Inactive());
   EXPECT_EQ(s.Caption(), "(Inactive  Sample)");
 }
