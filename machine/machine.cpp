@@ -25,7 +25,16 @@ Machine::Machine(MachineConfig config)
       modules32_(config_.faults),
       kernel_(space_.View(), cpu_, globalHeap_, modules32_, config_.faults, profile_,
               config_.traceFile),
-      user_(space_.View(), config_.dialogHost) {}
+      user_(space_.View(), config_.dialogHost),
+      files_(config_.drives),
+      environment_(
+          config_.environment ? *config_.environment : environment::Environment::HostVariables(),
+          [this](const std::string& hostPath) {
+            // A temporary folder no drive holds keeps its host spelling.
+            return files_.DosPathOfHost(hostPath, false).value_or(hostPath);
+          }),
+      environmentBlock_(space_, environment_),
+      dos_(space_.View(), files_, environmentBlock_) {}
 
 int Machine::RunTask(const std::function<void()>& body) {
   try {

@@ -5,8 +5,14 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+#include "machine/dos/dos_services.h"
+#include "machine/environment/environment.h"
+#include "machine/environment/environment_block.h"
 #include "machine/fault_plan.h"
+#include "machine/hostfs/file_system.h"
 #include "machine/kernel16/dialog_host.h"
 #include "machine/kernel16/global_heap.h"
 #include "machine/kernel16/kernel.h"
@@ -29,6 +35,10 @@ struct MachineConfig {
   kernel16::DialogHost* dialogHost = nullptr;
   // The relay trace of every bridged call; off when null.
   std::FILE* traceFile = nullptr;
+  // The host's files as drives; by default C: is the host root.
+  hostfs::HostFsConfig drives;
+  // The environment variables in their order; none: the host's, as at construction.
+  std::optional<std::vector<environment::Variable>> environment;
 };
 
 // The fixed segments every task has.
@@ -65,13 +75,20 @@ class Machine {
   kernel16::User& user() { return user_; }
   // The 32-bit modules the thunk services load; registered at construction.
   kernel16::Module32Table& modules32() { return modules32_; }
+  // The drives, current drive and directories that kernel32 and the DOS services share.
+  hostfs::FileSystem& files() { return files_; }
+  environment::Environment& environment() { return environment_; }
+  // The task's copy of the environment, made at construction, which the DOS services search.
+  const environment::EnvironmentBlock& environmentBlock() const { return environmentBlock_; }
+  dos::DosServices& dos() { return dos_; }
 
-  // Everything the program reaches, for the program's objects. The machine's own DOS services
-  // and terminal join here once they are members; until then whoever holds them passes them.
+  // Everything the program reaches, for the program's objects. The terminal is not the
+  // machine's own yet, so whoever holds it passes it (and a test may pass DOS services of its own).
   platform::Task TaskWith(platform::Dos16& dos, platform::Terminal& terminal) {
     return platform::Task{memory(), cpu_,  data_, taskHeap_, runtime_,
                           kernel_,  user_, dos,   terminal};
   }
+  platform::Task TaskWith(platform::Terminal& terminal) { return TaskWith(dos_, terminal); }
 
  private:
   MachineConfig config_;
@@ -86,6 +103,10 @@ class Machine {
   kernel16::Module32Table modules32_;
   kernel16::Kernel kernel_;
   kernel16::User user_;
+  hostfs::FileSystem files_;
+  environment::Environment environment_;
+  environment::EnvironmentBlock environmentBlock_;
+  dos::DosServices dos_;
 };
 
 }  // namespace machine

@@ -35,7 +35,7 @@ std::string TempFolder::Folder(std::string_view relative) {
   return p.string();
 }
 
-machine::hostfs::HostFsConfig DosTest::DrivesFor(const TempFolder& d, const TempFolder& e) {
+machine::hostfs::HostFsConfig DrivesFor(const TempFolder& d, const TempFolder& e) {
   machine::hostfs::HostFsConfig config;
   config.drives = {{'D', d.path(), {}}, {'E', e.path(), {}}};
   config.removedLetters = {'C'};
@@ -65,9 +65,9 @@ platform::FarPtr DosTest::Short(std::string_view text) {
   return p;
 }
 
-std::string DosTest::ReadShort(platform::FarPtr p) {
-  std::string out(mem().Load<uint8_t>(p), '\0');
-  mem().Read(p + 1, out.data(), static_cast<uint32_t>(out.size()));
+std::string ShortText(const platform::Memory& memory, platform::FarPtr p) {
+  std::string out(memory.Load<uint8_t>(p), '\0');
+  memory.Read(p + 1, out.data(), static_cast<uint32_t>(out.size()));
   return out;
 }
 
@@ -83,7 +83,7 @@ std::string DosTest::CurrentDir(uint8_t drive, uint8_t capacity) {
   if (capacity < 255) {
     EXPECT_EQ(mem().Load<uint8_t>(dest + 1u + capacity), 0xEE);
   }
-  return ReadShort(dest);
+  return ShortText(mem(), dest);
 }
 
 }  // namespace dos_test

@@ -31,18 +31,22 @@ class TempFolder {
   std::string path_;
 };
 
+// D: and E: on the two folders, no C:, no drives from the host's mounts, the host's current
+// directory at D:'s root.
+machine::hostfs::HostFsConfig DrivesFor(const TempFolder& d, const TempFolder& e);
+
+// The short string at p.
+std::string ShortText(const platform::Memory& memory, platform::FarPtr p);
+
 class DosTest : public ::testing::Test {
  protected:
   DosTest();
-
-  static machine::hostfs::HostFsConfig DrivesFor(const TempFolder& d, const TempFolder& e);
 
   // A string in task memory, zero-terminated unless `terminate` is false, in its own segment
   // that ends right after it.
   platform::FarPtr Text(std::string_view text, bool terminate = true);
   // A short string in task memory.
   platform::FarPtr Short(std::string_view text);
-  std::string ReadShort(platform::FarPtr p);
   // A zeroed search record in its own segment.
   platform::FarPtr NewRecord();
   platform::DosSearchRec Record(platform::FarPtr p) {

@@ -92,7 +92,7 @@ TEST_F(FindTest, AttributeMaskAndPatternSelectEntries) {
       {"D:\\*.*", 0x10, withDirs},
       {"D:\\*.*", 0x02, withHidden},
       {"D:\\*.*", 0x3F, all},
-      {"D:\\*.*", 0x08, {}},  // the volume label alone: drives have none
+      {"D:\\*.*", 0x08, {}},          // the volume label alone: drives have none
       {"D:\\*.*", 0x0110, withDirs},  // only the low byte is the mask
       {"d:\\*.txt", 0x00, {{"README.TXT", 0x20}, {"READONLY.TXT", 0x21}}},
       {"D:\\READ?E.TXT", 0x00, {{"README.TXT", 0x20}}},
