@@ -1,6 +1,7 @@
 #include "tests/win32/win32_fixture.h"
 
 #include <cstring>
+#include <filesystem>
 
 #include "machine/win32/modules.h"
 
@@ -8,8 +9,9 @@ namespace machine::win32::test {
 namespace {
 
 hostfs::HostFsConfig TempAsDriveT(const std::string& folder) {
+  std::filesystem::create_directory(folder + "/cdrom");
   hostfs::HostFsConfig config;
-  config.drives = {{'T', folder, {}}, {'R', folder, platform::DRIVE_CDROM}};
+  config.drives = {{'T', folder, {}}, {'R', folder + "/cdrom", platform::DRIVE_CDROM}};
   config.drivesFromMounts = false;
   config.hostCurrentDirectory = folder;
   return config;

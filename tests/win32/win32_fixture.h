@@ -1,7 +1,8 @@
 // A machine's 32-bit side for one test: linear memory with a scratch region, a temporary folder
-// mapped as drive T: (the current drive) beside C: as the host root, an environment, a window
-// table with one window, and calls of the exported functions with their arguments laid out as
-// CALLPROC32W leaves them.
+// mapped as drive T: (the current drive, its "cdrom" folder as the CD-ROM drive R:) beside C: as
+// the host root, the host's environment, a window table with one window, and calls of the
+// exported functions with their arguments laid out as CALLPROC32W leaves them. Win32Test is
+// such a machine as a test fixture.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -1,0 +1,179 @@
+// Searching, attributes, copying, moving, deleting and folders on a fixture folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "tests/win32/win32_fixture.h"
+
+namespace machine::win32 {
+namespace {
+
+using platform::WIN32_FIND_DATA;
+
+class Entries : public test::Win32Test {
+ protected:
+  Entries() {
+    temp.Dir("Docs/Sub Folder");
+    temp.File("Docs/README.TXT", "readme");
+    temp.File("Docs/Long Report 2021.txt", "long");
+    temp.File("Docs/.hidden", "");
+    temp.File("locked.txt", "keep");
+    chmod(temp.Host("locked.txt").c_str(), 0444);
+  }
+  std::string HostText(const std::string& rel) {
+    std::ifstream in(temp.Host(rel), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  bool HostExists(const std::string& rel) { return std::filesystem::exists(temp.Host(rel)); }
+  uint32_t Attributes(std::string_view path) {
+    return Call("kernel32", "GetFileAttributesA", {Text(path)});
+  }
+  // Calls `name` with the zero-terminated strings and values given; checks result and error.
+  void Expect(std::string_view name, std::vector<uint32_t> args, uint32_t result, uint32_t error,
+              std::string_view what) {
+    env.lastError = 0;
+    EXPECT_EQ(Call("kernel32", name, std::move(args)), result) << what;
+    EXPECT_EQ(env.lastError, error) << what;
+  }
+};
+
+TEST_F(Entries, FindListsEveryEntryWithItsShortName) {
+  const uint32_t data = Buffer(sizeof(WIN32_FIND_DATA));
+  const uint32_t find = Call("kernel32", "FindFirstFileA", {Text("t:\\docs\\*.*"), data});
+  ASSERT_NE(find, platform::INVALID_HANDLE_VALUE);
+  std::map<std::string, std::pair<std::string, uint32_t>> seen;  // name: alias, attributes
+  do {
+    const WIN32_FIND_DATA d = Load<WIN32_FIND_DATA>(data);
+    seen[d.cFileName] = {d.cAlternateFileName, d.dwFileAttributes};
+    if (std::string(d.cFileName) == "Long Report 2021.txt") EXPECT_EQ(d.nFileSizeLow, 4u);
+  } while (Call("kernel32", "FindNextFileA", {find, data}) == 1);
+  EXPECT_EQ(env.lastError, ERROR_NO_MORE_FILES);
+  EXPECT_EQ(Call("kernel32", "FindClose", {find}), 1u);
+
+  const std::map<std::string, std::pair<std::string, uint32_t>> expected = {
+      {".", {"", 0x10}},
+      {"..", {"", 0x10}},
+      {".hidden", {"HIDDEN~1", 0x22}},
+      {"Long Report 2021.txt", {"LONGRE~1.TXT", 0x20}},
+      {"README.TXT", {"", 0x20}},
+      {"Sub Folder", {"SUBFOL~1", 0x10}},
+  };
+  EXPECT_EQ(seen, expected);
+}
+
+TEST_F(Entries, FindFailuresAndAFilledRecord) {
+  const uint32_t data = Buffer(sizeof(WIN32_FIND_DATA));
+  struct Case {
+    std::string_view pattern;
+    uint32_t error;
+  } cases[] = {{"T:\\Docs\\*.doc", ERROR_FILE_NOT_FOUND}, {"T:\\Nowhere\\*", ERROR_PATH_NOT_FOUND}};
+  for (const Case& c : cases) {
+    Expect("FindFirstFileA", {Text(c.pattern), data}, platform::INVALID_HANDLE_VALUE, c.error,
+           c.pattern);
+  }
+  Expect("FindFirstFileA", {Text("T:\\Docs\\*"), AtEnd(100)}, platform::INVALID_HANDLE_VALUE,
+         ERROR_NOACCESS, "a record that does not fit");
+
+  // One named entry; its short name is the alias.
+  const uint32_t find = Call("kernel32", "FindFirstFileA", {Text("T:\\DOCS\\LONGRE~1.TXT"), data});
+  ASSERT_NE(find, platform::INVALID_HANDLE_VALUE);
+  EXPECT_STREQ(Load<WIN32_FIND_DATA>(data).cFileName, "Long Report 2021.txt");
+  Expect("FindNextFileA", {find, kBad}, 0, ERROR_NOACCESS, "next into a bad record");
+  Expect("FindNextFileA", {find, data}, 0, ERROR_NO_MORE_FILES, "one entry only");
+  EXPECT_EQ(Call("kernel32", "FindClose", {find}), 1u);
+  Expect("FindClose", {find}, 0, ERROR_INVALID_HANDLE, "closed twice");
+}
+
+TEST_F(Entries, AttributesFromTheHostAndReadOnlyBothWays) {
+  EXPECT_EQ(Attributes("T:\\Docs"), 0x10u);
+  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x20u);
+  EXPECT_EQ(Attributes("T:\\Docs\\.hidden"), 0x22u);
+  EXPECT_EQ(Attributes("T:\\locked.txt"), 0x21u);
+  EXPECT_EQ(Attributes("T:\\"), 0x10u);
+  Expect("GetFileAttributesA", {Text("T:\\Docs\\gone")}, platform::INVALID_FILE_ATTRIBUTES,
+         ERROR_FILE_NOT_FOUND, "missing file");
+  Expect("GetFileAttributesA", {Text("T:\\gone\\x")}, platform::INVALID_FILE_ATTRIBUTES,
+         ERROR_PATH_NOT_FOUND, "missing folder");
+  Expect("GetFileAttributesA", {kBad}, platform::INVALID_FILE_ATTRIBUTES, ERROR_NOACCESS,
+         "bad name");
+
+  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs\\README.TXT"), 0x01}), 1u);
+  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x21u);
+  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs\\README.TXT"), 0x80}), 1u);
+  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x20u);
+  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs"), 0x01}), 1u);
+  EXPECT_EQ(Attributes("T:\\Docs"), 0x10u) << "a folder keeps no read-only bit";
+  Expect("SetFileAttributesA", {Text("T:\\gone"), 0x01}, 0, ERROR_FILE_NOT_FOUND, "missing");
+}
+
+TEST_F(Entries, CopyFile) {
+  EXPECT_EQ(Call("kernel32", "CopyFileA", {Text("T:\\Docs\\readme.txt"), Text("T:\\copy.txt"), 1}),
+            1u);
+  EXPECT_EQ(HostText("copy.txt"), "readme");
+  Expect("CopyFileA", {Text("T:\\Docs\\Long Report 2021.txt"), Text("T:\\copy.txt"), 1}, 0,
+         ERROR_FILE_EXISTS, "fail if it exists");
+  EXPECT_EQ(Call("kernel32", "CopyFileA",
+                 {Text("T:\\Docs\\Long Report 2021.txt"), Text("T:\\copy.txt"), 0}),
+            1u);
+  EXPECT_EQ(HostText("copy.txt"), "long");
+  EXPECT_EQ(Call("kernel32", "CopyFileA", {Text("T:\\locked.txt"), Text("T:\\locked2.txt"), 1}),
+            1u);
+  EXPECT_EQ(Attributes("T:\\locked2.txt"), 0x21u) << "read-only comes along";
+  Expect("CopyFileA", {Text("T:\\copy.txt"), Text("T:\\locked.txt"), 0}, 0, ERROR_ACCESS_DENIED,
+         "onto a read-only file");
+  Expect("CopyFileA", {Text("T:\\copy.txt"), Text("T:\\COPY.TXT"), 0}, 0, ERROR_SHARING_VIOLATION,
+         "onto itself");
+  EXPECT_EQ(HostText("copy.txt"), "long");
+  Expect("CopyFileA", {Text("T:\\Docs"), Text("T:\\d2"), 0}, 0, ERROR_ACCESS_DENIED, "a folder");
+  Expect("CopyFileA", {Text("T:\\gone"), Text("T:\\d2"), 0}, 0, ERROR_FILE_NOT_FOUND, "missing");
+  Expect("CopyFileA", {Text("T:\\copy.txt"), Text("T:\\no\\d2"), 0}, 0, ERROR_PATH_NOT_FOUND,
+         "into a missing folder");
+}
+
+TEST_F(Entries, MoveFile) {
+  EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\Docs\\README.TXT"), Text("T:\\moved.txt")}),
+            1u);
+  EXPECT_FALSE(HostExists("Docs/README.TXT"));
+  EXPECT_EQ(HostText("moved.txt"), "readme");
+  Expect("MoveFileA", {Text("T:\\moved.txt"), Text("T:\\locked.txt")}, 0, ERROR_ALREADY_EXISTS,
+         "onto another entry");
+  EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\moved.txt"), Text("T:\\MOVED.TXT")}), 1u);
+  EXPECT_TRUE(HostExists("MOVED.TXT")) << "a change of letter case renames";
+  EXPECT_FALSE(HostExists("moved.txt"));
+  EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\Docs\\Sub Folder"), Text("T:\\Top")}), 1u);
+  EXPECT_EQ(Attributes("T:\\Top"), 0x10u) << "folders move too";
+  Expect("MoveFileA", {Text("T:\\gone"), Text("T:\\x")}, 0, ERROR_FILE_NOT_FOUND, "missing");
+}
+
+TEST_F(Entries, DeleteFileAndFolders) {
+  Expect("DeleteFileA", {Text("T:\\locked.txt")}, 0, ERROR_ACCESS_DENIED, "read-only");
+  EXPECT_TRUE(HostExists("locked.txt"));
+  Expect("DeleteFileA", {Text("T:\\Docs")}, 0, ERROR_ACCESS_DENIED, "a folder");
+  Expect("DeleteFileA", {Text("T:\\gone")}, 0, ERROR_FILE_NOT_FOUND, "missing");
+  EXPECT_EQ(Call("kernel32", "DeleteFileA", {Text("T:\\docs\\readme.txt")}), 1u);
+  EXPECT_FALSE(HostExists("Docs/README.TXT"));
+
+  EXPECT_EQ(Call("kernel32", "CreateDirectoryA", {Text("T:\\New Folder"), 0}), 1u);
+  EXPECT_EQ(Attributes("T:\\New Folder"), 0x10u);
+  Expect("CreateDirectoryA", {Text("T:\\new folder"), 0}, 0, ERROR_ALREADY_EXISTS, "twice");
+  Expect("CreateDirectoryA", {Text("T:\\a\\b"), 0}, 0, ERROR_PATH_NOT_FOUND, "no parent");
+
+  Expect("RemoveDirectoryA", {Text("T:\\Docs")}, 0, ERROR_DIR_NOT_EMPTY, "not empty");
+  Expect("RemoveDirectoryA", {Text("T:\\locked.txt")}, 0, ERROR_DIRECTORY, "a file");
+  ASSERT_EQ(Call("kernel32", "SetCurrentDirectoryA", {Text("T:\\New Folder")}), 1u);
+  Expect("RemoveDirectoryA", {Text("T:\\New Folder")}, 0, ERROR_SHARING_VIOLATION,
+         "the current directory");
+  ASSERT_EQ(Call("kernel32", "SetCurrentDirectoryA", {Text("T:\\")}), 1u);
+  EXPECT_EQ(Call("kernel32", "RemoveDirectoryA", {Text("T:\\NEWFOL~1")}), 1u);
+  EXPECT_FALSE(HostExists("New Folder"));
+}
+
+}  // namespace
+}  // namespace machine::win32
