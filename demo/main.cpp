@@ -3,7 +3,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,10 +13,6 @@
 #include "bridge/bridge.h"
 #include "demo/launch_options.h"
 #include "demo/program.h"
-#include "machine/dos/dos_services.h"
-#include "machine/environment/environment.h"
-#include "machine/environment/environment_block.h"
-#include "machine/hostfs/file_system.h"
 #include "machine/machine.h"
 #include "machine/terminal/front_end_factory.h"
 #include "machine/terminal/terminal_window.h"
@@ -81,6 +79,19 @@ machine::terminal::Answers AnswersOf(demo::AnswerChoice choice) {
   return machine::terminal::Answers::Ask;
 }
 
+// The module's file name, as the terminal first puts it in the caption: the DOS path of the
+// binary where a drive holds it.
+std::string ModuleFileName(machine::Machine& machine) {
+  std::error_code error;
+  const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    if (std::optional<std::string> dos = machine.files().DosPathOfHost(binary.string(), true)) {
+      return *dos;
+    }
+  }
+  return "REDA.EXE";
+}
+
 struct TraceFile {
   std::FILE* file = nullptr;
   ~TraceFile() {
@@ -105,20 +116,13 @@ int Run(const demo::LaunchOptions& options) {
   machine::MachineConfig config;
   if (!options.system.empty()) config.system = *machine::ParseSystem(options.system);
   config.traceFile = trace.file;
+  config.drives = DrivesOf(options);
   machine::Machine machine(config);
 
-  machine::hostfs::FileSystem files(DrivesOf(options));
-  machine::environment::Environment environment(
-      machine::environment::Environment::HostVariables(), [&](const std::string& hostPath) {
-        return files.DosPathOfHost(hostPath, false).value_or(hostPath);
-      });
-  machine::environment::EnvironmentBlock environmentBlock(machine.space(), environment);
-  machine::dos::DosServices dos(machine.memory(), files, environmentBlock);
-
   machine::terminal::TerminalWindow terminal(machine.cpu(), machine.runtime(), std::move(frontEnd),
-                                             "REDA.EXE", AnswersOf(options.answer));
+                                             ModuleFileName(machine), AnswersOf(options.answer));
   machine.user().SetDialogHost(&terminal.Dialogs());
-  const platform::Task task = machine.TaskWith(dos, terminal);
+  const platform::Task task = machine.TaskWith(terminal);
 
   return machine.RunTask([&] {
     bridge::Bridge bridge(task);
