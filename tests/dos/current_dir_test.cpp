@@ -78,10 +78,10 @@ TEST_F(CurrentDirTest, LongFolderIsCurrentUnderItsShortName) {
 }
 
 TEST_F(CurrentDirTest, ChangeDirUsesTheFirst127Characters) {
-  // 127 characters naming D:\SUB (repeated separators collapse), then a part that does not exist.
+  // 127 characters naming D:\SUB (repeated separators collapse); one more would name D:\SUBX.
   const std::string path = "D:" + std::string(122, '\\') + "SUB";
   ASSERT_EQ(path.size(), 127u);
-  EXPECT_EQ(ChangeDir(path + "\\NOPE"), 0);
+  EXPECT_EQ(ChangeDir(path + "X"), 0);
   EXPECT_EQ(CurrentDir(0), "D:\\SUB");
 }
 

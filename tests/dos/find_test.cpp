@@ -147,12 +147,12 @@ TEST_F(FindTest, RecordHoldsNameTimeSizeAndAttribute) {
   platform::DosSearchRec r = Record(rec);
   EXPECT_STREQ(r.Name, "README.TXT");
   EXPECT_EQ(r.Attr, 0x20);
-  EXPECT_EQ(r.Size, 5u);
-  EXPECT_EQ(r.Time, platform::PackTime16(kReadmeTime));
+  EXPECT_EQ(uint32_t{r.Size}, 5u);  // copied: the packed field is not aligned
+  EXPECT_EQ(uint32_t{r.Time}, platform::PackTime16(kReadmeTime));
 
   dos.FindFirst16(Text("D:\\BIG.DAT"), 0, rec);
   ASSERT_EQ(dos.SearchStatus, 0);
-  EXPECT_EQ(Record(rec).Size, 5u);
+  EXPECT_EQ(uint32_t{Record(rec).Size}, 5u);
 
   dos.FindFirst16(Text("D:\\LONG\\*.*"), 0, rec);
   ASSERT_EQ(dos.SearchStatus, 0);
