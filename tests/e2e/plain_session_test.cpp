@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -36,6 +37,10 @@ class PlainSession : public testing::Test {
     f.File("Program Files/DVD image.iso", 0);
     // Sparse: 3 GiB, whose low 32 bits read as a negative size.
     fs::resize_file(f / "Program Files/DVD image.iso", 3ull << 30);
+    // A program the machine starts by its DOS path: it leaves a file named by its argument.
+    f.Folder("tools");
+    std::ofstream(f / "tools/leave-file") << "#!/bin/sh\necho left > \"$1\"\n";
+    fs::permissions(f / "tools/leave-file", fs::perms::owner_all);
     f.Folder("cd");
     f.Folder("stick");
     f.Folder("server");
@@ -59,6 +64,7 @@ class PlainSession : public testing::Test {
   }
 
   static FixtureFolder* fixture_;
+  std::error_code ignored_;
 };
 FixtureFolder* PlainSession::fixture_ = nullptr;
 
@@ -95,7 +101,7 @@ constexpr std::string_view kReport =
 constexpr std::string_view kProgramFilesListing =
     ".            = .                    [DIR]         0 bytes\r\n"
     "..           = ..                   [DIR]         0 bytes\r\n"
-    "PROFILE      = .profile             [34]         17 bytes\r\n"
+    "PROFIL~1     = .profile             [34]         17 bytes\r\n"
     "ANAMEL~1.TXT = A name longer than its column.txt [32]          5 bytes\r\n"
     "COMMON~1     = Common Files         [DIR]         0 bytes\r\n"
     "DVDIMA~1.ISO = DVD image.iso        [32]   -1073741824 bytes\r\n"
@@ -146,15 +152,19 @@ TEST_F(PlainSession, WaysOfEndingAtThePrompts) {
 
 TEST_F(PlainSession, AStartedProgramRunsInTheCurrentDirectory) {
   const fs::path made = fixture_->Path() / "Program Files" / "made by child.txt";
-  const Outcome outcome = RunReda(Session(), "nothing\ntouch \"made by child.txt\"\nq\n");
+  const Outcome outcome =
+      RunReda(Session(), "nothing\nC:\\tools\\leave-file \"made by child.txt\"\nq\n");
   EXPECT_EQ(Transcript(outcome), std::string(kReport) +
                                      "Enter a File Spec: nothing\r\n\r\n"
-                                     "Enter a Program name: touch \"made by child.txt\"\r\n"
+                                     "Enter a Program name: C:\\tools\\leave-file "
+                                     "\"made by child.txt\"\r\n"
                                      "Enter a File Spec: q\r\n");
   EXPECT_EQ(outcome.exitCode, 0);
   // The loop does not wait for the program; give it a moment.
-  for (int i = 0; i < 100 && !fs::exists(made); ++i) std::this_thread::sleep_for(20ms);
-  EXPECT_TRUE(fs::exists(made));
+  for (int i = 0; i < 100 && fs::file_size(made, ignored_) != 5; ++i) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(fs::file_size(made, ignored_), 5u);
   fs::remove(made);
 }
 
