@@ -75,8 +75,10 @@ machine::MachineConfig ConfigOf(const RigOptions& options, ScriptedDialogs& dial
 
 machine::hostfs::HostFsConfig DrivesOf(const TempFolder& c, const TempFolder& d) {
   machine::hostfs::HostFsConfig config;
+  // Z: shows the whole host, so that programs on the host's PATH can be started.
   config.drives = {{'C', c.path().string(), platform::DRIVE_FIXED},
-                   {'D', d.path().string(), platform::DRIVE_CDROM}};
+                   {'D', d.path().string(), platform::DRIVE_CDROM},
+                   {'Z', "/", platform::DRIVE_FIXED}};
   config.drivesFromMounts = false;
   config.hostCurrentDirectory = c.path().string();
   return config;

@@ -1,6 +1,7 @@
-// A whole task for the API layer: a temporary folder mapped as C: (current, at its root) and a
-// second as D:, the DOS services and the 32-bit modules over them, the relay trace, a scripted
-// message box, and the bridge and API layer, ready to be started as the program starts them.
+// A whole task for the API layer: a temporary folder mapped as C: (current, at its root), a
+// second as D: and the host's root as Z:, the DOS services and the 32-bit modules over them, the
+// relay trace, a scripted message box, and the bridge and API layer, ready to be started as the
+// program starts them.
 #pragma once
 
 #include <cstdint>
