@@ -17,39 +17,41 @@ listing_runs=${LISTING_RUNS:-7}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/reda-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
-big="$work/big"
-mkdir "$big"
+big="$work/big" small="$work/small"
+mkdir "$big" "$small"
 echo "making $entries entries in $big ..."
 (cd "$big" && seq -f "File number %06g with a long name.txt" 1 "$entries" | xargs -d '\n' touch)
+touch "$small/README.TXT" "$small/A long file name.text"
 printf 'q\n' > "$work/quit"
 printf '*.*\nq\n' > "$work/list"
 
-# Each command is run with the folder as its working directory and its output to /dev/null.
-launch="--ui=plain --no-auto-drives --drive=C=$big,fixed"
+# reda boots in the folder it is started in, mapped as drive C:.
+reda_in() { echo "cd $1 && $reda --ui=plain --no-auto-drives --drive=C=$1,fixed"; }
 declare -A command=(
-  [startup]="$reda $launch < $work/quit"
-  [reda]="$reda $launch < $work/list"
+  [startup]="$(reda_in "$small") < $work/quit"
+  [reda]="$(reda_in "$big") < $work/list"
   [find]="find $big -maxdepth 1 -printf '%f %s %m\n'"
   [ls]="ls -lU $big"
 )
 
-# The median wall time of RUNS runs of a command, in milliseconds (after one warm-up run).
+# The median wall time of RUNS runs of a command, in milliseconds (after one warm-up run),
+# output to /dev/null.
 median_ms() {
   local runs=$1 cmd=$2 times=() start end
-  (cd "$big" && eval "$cmd" > /dev/null 2>&1)
+  (eval "$cmd" > /dev/null 2>&1)
   for ((i = 0; i < runs; i++)); do
-    start=$(date +%s%N)
-    (cd "$big" && eval "$cmd" > /dev/null 2>&1)
-    end=$(date +%s%N)
-    times+=($(((end - start) / 1000)))
+    start=${EPOCHREALTIME/./}
+    (eval "$cmd" > /dev/null 2>&1)
+    end=${EPOCHREALTIME/./}
+    times+=($((end - start)))
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.2f", t[int((NR + 1) / 2)] / 1000 }'
 }
 
 median_hyperfine_ms() {
   local runs=$1 cmd=$2
-  (cd "$big" && hyperfine --warmup 1 --runs "$runs" --export-json "$work/h.json" \
-      "$cmd > /dev/null 2>&1" > /dev/null)
+  hyperfine --warmup 1 --runs "$runs" --export-json "$work/h.json" "$cmd > /dev/null 2>&1" \
+    > /dev/null
   python3 -c 'import json,sys; print("%.2f" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1000))' "$work/h.json"
 }
 
@@ -58,13 +60,13 @@ measure() {
 }
 
 # A listing that lists nothing would time nothing: make sure every entry is there.
-listed=$(cd "$big" && eval "${command[reda]}" 2> /dev/null | grep -c ' bytes.$' || true)
+listed=$(eval "${command[reda]}" 2> /dev/null | grep -c ' = .* bytes.$' || true)
 if [ "$listed" -ne "$entries" ]; then
   echo "reda listed $listed of $entries entries; is the 32-bit bridge working?" >&2
   exit 1
 fi
 
-echo "timer: $(command -v hyperfine > /dev/null && echo hyperfine || echo 'date +%s%N loop')"
+echo "timer: $(command -v hyperfine > /dev/null && echo hyperfine || echo 'a loop on $EPOCHREALTIME')"
 startup=$(measure "$startup_runs" "${command[startup]}")
 echo "start-up to the first prompt (median of $startup_runs): $startup ms"
 
