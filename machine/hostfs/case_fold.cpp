@@ -3,6 +3,8 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
+
 namespace machine::hostfs {
 namespace {
 
@@ -53,6 +55,13 @@ void EncodeUtf8(char32_t cp, std::string& out) {
 }  // namespace
 
 std::string FoldCase(std::string_view name) {
+  const bool ascii = std::all_of(name.begin(), name.end(),
+                                 [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  if (ascii) {
+    std::string out(name);
+    for (char& c : out) c = UpperAscii(c);
+    return out;
+  }
   std::string out;
   out.reserve(name.size());
   for (size_t i = 0; i < name.size();) {

@@ -46,54 +46,70 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
 
 std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<FolderEntry> entries) {
   for (FolderEntry& entry : entries) entry.folded = FoldCase(entry.name);
-  std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
-    return a.folded != b.folded ? a.folded < b.folded : a.name < b.name;
+  // Sorted as compact keys, so comparisons stay in cache and each entry moves once.
+  struct Key {
+    std::string_view folded, name;
+    uint32_t at;
+  };
+  std::vector<Key> order;
+  order.reserve(entries.size());
+  for (uint32_t i = 0; i < entries.size(); ++i)
+    order.push_back({entries[i].folded, entries[i].name, i});
+  std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) {
+    const int c = x.folded.compare(y.folded);
+    return c != 0 ? c < 0 : x.name < y.name;
   });
+  auto index = std::make_shared<FolderIndex>();
+  index->entries_.reserve(entries.size());
+  for (const Key& key : order) index->entries_.push_back(std::move(entries[key.at]));
+  std::vector<FolderEntry>& sorted = index->entries_;
 
   // Age orders alias numbering: birth time where every entry has one, else the inode number.
-  const bool births = std::all_of(entries.begin(), entries.end(),
+  const bool births = std::all_of(sorted.begin(), sorted.end(),
                                   [](const FolderEntry& e) { return e.stat.hasBirthTime; });
   std::vector<ShortNameInput> inputs;
-  inputs.reserve(entries.size());
-  for (const FolderEntry& e : entries) {
+  inputs.reserve(sorted.size());
+  for (const FolderEntry& e : sorted) {
     inputs.push_back({e.name, births ? Nanoseconds(e.stat.birthTime) : e.stat.inode, e.stat.inode});
   }
   std::vector<ShortNameResult> shortNames = AssignShortNames(inputs);
-  for (size_t i = 0; i < entries.size(); ++i) {
-    entries[i].shortName = std::move(shortNames[i].shortName);
-    entries[i].hasAlias = shortNames[i].generated;
+  for (size_t i = 0; i < sorted.size(); ++i) {
+    sorted[i].shortName = std::move(shortNames[i].shortName);
+    sorted[i].hasAlias = shortNames[i].generated;
   }
-
-  auto index = std::make_shared<FolderIndex>();
-  index->entries_ = std::move(entries);
   index->BuildLookups();
   return index;
 }
 
 void FolderIndex::BuildLookups() {
-  exact_.reserve(entries_.size());
-  folded_.reserve(entries_.size());
-  shortNames_.reserve(entries_.size());
+  lookup_.Reserve(entries_.size() * 2);
+  for (uint32_t i = 0; i < entries_.size(); ++i) lookup_.Insert(entries_[i].folded, i);
   for (uint32_t i = 0; i < entries_.size(); ++i) {
-    const FolderEntry& e = entries_[i];
-    exact_.emplace(e.name, i);
-    folded_.emplace(e.folded, i);  // of names equal without regard to case, the first listed
-    shortNames_.emplace(e.shortName, i);
+    if (entries_[i].hasAlias) lookup_.Insert(entries_[i].shortName, i);
   }
 }
 
-std::optional<size_t> FolderIndex::Find(std::string_view name) const {
-  if (auto it = exact_.find(name); it != exact_.end()) return it->second;
-  const std::string folded = FoldCase(name);
-  if (auto it = folded_.find(folded); it != folded_.end()) return it->second;
-  if (auto it = shortNames_.find(folded); it != shortNames_.end()) return it->second;
+// The entry named exactly `name` among the case twins listed together under `folded`.
+std::optional<size_t> FolderIndex::FindExact(std::string_view name, std::string_view folded) const {
+  const std::optional<uint32_t> first = lookup_.Find(folded);
+  if (!first) return std::nullopt;
+  for (size_t i = *first; i < entries_.size() && entries_[i].folded == folded; ++i) {
+    if (entries_[i].name == name) return i;
+  }
   return std::nullopt;
+}
+
+std::optional<size_t> FolderIndex::Find(std::string_view name) const {
+  const std::string folded = FoldCase(name);
+  if (std::optional<size_t> exact = FindExact(name, folded)) return exact;
+  return lookup_.Find(folded);  // the first listed of the case twins, or the entry with this alias
 }
 
 bool FolderIndex::SameNames(const std::vector<std::string>& names) const {
   if (names.size() != entries_.size()) return false;
-  return std::all_of(names.begin(), names.end(),
-                     [&](const std::string& name) { return exact_.count(name) != 0; });
+  return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
+    return FindExact(name, FoldCase(name)).has_value();
+  });
 }
 
 }  // namespace machine::hostfs

@@ -7,10 +7,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "machine/hostfs/attributes.h"
+#include "machine/hostfs/name_table.h"
 #include "machine/hostfs/result.h"
 
 namespace machine::hostfs {
@@ -50,9 +50,11 @@ class FolderIndex {
 
  private:
   void BuildLookups();
+  std::optional<size_t> FindExact(std::string_view name, std::string_view folded) const;
 
   std::vector<FolderEntry> entries_;
-  std::unordered_map<std::string_view, uint32_t> exact_, folded_, shortNames_;
+  // Folded names (the first listed of case twins) and aliases, which never equal a folded name.
+  NameTable lookup_;
 };
 
 }  // namespace machine::hostfs

@@ -2,7 +2,8 @@
 #include "machine/hostfs/case_fold.h"
 
 #include <algorithm>
-#include <unordered_set>
+
+#include "machine/hostfs/name_table.h"
 
 namespace machine::hostfs {
 namespace {
@@ -16,9 +17,9 @@ bool IsShortNameChar(unsigned char c) {
 
 // Upper case; a character an 8.3 name cannot hold is one '_' (a whole UTF-8 sequence counts as
 // one character); spaces and periods are dropped.
-std::string CleanForAlias(std::string_view part) {
+std::string CleanForAlias(std::string_view part, size_t limit) {
   std::string out;
-  for (size_t i = 0; i < part.size(); ++i) {
+  for (size_t i = 0; i < part.size() && out.size() < limit; ++i) {
     const auto c = static_cast<unsigned char>(part[i]);
     if (c == ' ' || c == '.') continue;
     if (IsShortNameChar(c)) {
@@ -32,6 +33,9 @@ std::string CleanForAlias(std::string_view part) {
   }
   return out;
 }
+
+// AliasCandidate's first forms, BASIS~1 to BASIS~4.
+constexpr uint32_t kNumbered = 4;
 
 uint32_t HashName(std::string_view name, uint32_t salt) {
   uint32_t h = 2166136261u ^ (salt * 0x9E3779B9u);
@@ -65,10 +69,10 @@ AliasBasis MakeAliasBasis(std::string_view longName) {
   const size_t dot = name.rfind('.');
   AliasBasis basis;
   if (dot == std::string_view::npos) {
-    basis.name = CleanForAlias(name);
+    basis.name = CleanForAlias(name, 6);
   } else {
-    basis.name = CleanForAlias(name.substr(0, dot));
-    basis.ext = CleanForAlias(name.substr(dot + 1)).substr(0, 3);
+    basis.name = CleanForAlias(name.substr(0, dot), 6);
+    basis.ext = CleanForAlias(name.substr(dot + 1), 3);
   }
   if (basis.name.empty()) basis.name.push_back('_');
   return basis;
@@ -77,12 +81,12 @@ AliasBasis MakeAliasBasis(std::string_view longName) {
 std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, uint32_t k) {
   std::string alias;
   alias.reserve(12);
-  if (k < 4) {
+  if (k < kNumbered) {
     alias.append(basis.name, 0, 6).push_back('~');
     alias.push_back(static_cast<char>('1' + k));
   } else {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    const uint32_t j = k - 4, hash = HashName(longName, j / 9);
+    const uint32_t j = k - kNumbered, hash = HashName(longName, j / 9);
     alias.append(basis.name, 0, 2);
     for (int shift = 12; shift >= 0; shift -= 4) alias.push_back(kHex[hash >> shift & 0xF]);
     alias.push_back('~');
@@ -93,36 +97,52 @@ std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, u
 }
 
 std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries) {
-  const auto older = [&](size_t a, size_t b) {
-    const ShortNameInput &x = entries[a], &y = entries[b];
-    if (x.order != y.order) return x.order < y.order;
-    if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
-    return x.name < y.name;
-  };
   std::vector<ShortNameResult> result(entries.size());
-  std::unordered_set<std::string> taken;
-  taken.reserve(entries.size() * 2);
+  NameTable taken;  // views of the short names in `result`
+  taken.Reserve(entries.size());
   // Names that are their own short form claim it before any alias is made, so no alias can
   // take it.
   std::vector<size_t> needAlias;
   for (size_t i = 0; i < entries.size(); ++i) {
     if (IsLegal83(entries[i].name)) {
-      std::string upper = Upper83(entries[i].name);
-      if (taken.insert(upper).second) {
-        result[i].shortName = std::move(upper);
-        continue;
-      }
+      result[i].shortName = Upper83(entries[i].name);
+      if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) continue;
+      result[i].shortName.clear();
     }
     needAlias.push_back(i);
   }
   // Aliases go to the oldest entries first.
-  std::sort(needAlias.begin(), needAlias.end(), older);
+  struct Age {
+    uint64_t order, tieBreak;
+    size_t at;
+  };
+  std::vector<Age> ages;
+  ages.reserve(needAlias.size());
+  for (const size_t i : needAlias) ages.push_back({entries[i].order, entries[i].tieBreak, i});
+  std::sort(ages.begin(), ages.end(), [&](const Age& x, const Age& y) {
+    if (x.order != y.order) return x.order < y.order;
+    if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
+    return entries[x.at].name < entries[y.at].name;
+  });
+  for (size_t k = 0; k < ages.size(); ++k) needAlias[k] = ages[k].at;
+  // The numbered forms depend on the basis alone: where one is taken, it stays taken for every
+  // younger entry of that basis, so each basis remembers where to go on.
+  std::vector<std::string> bases;
+  bases.reserve(needAlias.size());  // never moves, so the table's views stay valid
+  std::vector<uint32_t> nextNumbered;
+  NameTable basisNumbers;
   for (const size_t i : needAlias) {
     const AliasBasis basis = MakeAliasBasis(entries[i].name);
-    for (uint32_t k = 0;; ++k) {
-      std::string candidate = AliasCandidate(basis, entries[i].name, k);
-      if (taken.insert(candidate).second) {
-        result[i] = {std::move(candidate), true};
+    bases.push_back(basis.name + '.' + basis.ext);
+    if (basisNumbers.Insert(bases.back(), static_cast<uint32_t>(nextNumbered.size()))) {
+      nextNumbered.push_back(0);
+    }
+    uint32_t& next = nextNumbered[*basisNumbers.Find(bases.back())];
+    result[i].generated = true;
+    for (uint32_t k = next;; ++k) {
+      result[i].shortName = AliasCandidate(basis, entries[i].name, k);
+      if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) {
+        next = std::min(k + 1, kNumbered);
         break;
       }
     }

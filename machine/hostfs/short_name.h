@@ -17,11 +17,11 @@ bool IsLegal83(std::string_view name);
 // The upper-case DOS view of a legal 8.3 name.
 std::string Upper83(std::string_view name);
 
-// What an alias is made from: the cleaned name before the last period and the first three
-// cleaned characters after it.
+// What an alias is made from: the first six cleaned characters of the name before the last
+// period and the first three after it.
 struct AliasBasis {
   std::string name;  // upper case, spaces and periods dropped, disallowed characters '_'
-  std::string ext;   // at most 3 characters
+  std::string ext;
 };
 AliasBasis MakeAliasBasis(std::string_view longName);
 
