@@ -27,6 +27,7 @@ struct StartUpCase {
   System system;
   std::set<std::string> missing;
   Flags flags;
+  friend void PrintTo(const StartUpCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class StartUpTest : public testing::TestWithParam<StartUpCase> {};

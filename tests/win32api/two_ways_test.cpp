@@ -165,6 +165,7 @@ struct PathCase {
   System system;
   std::set<std::string> missing;
   bool ownBinding;
+  friend void PrintTo(const PathCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class PathFormsTest : public FixtureTest, public testing::TestWithParam<PathCase> {
