@@ -57,7 +57,7 @@ void FileSearch::FillFindRec(FarPtr findData, FarPtr rec) {
   memory_.Store(rec + offsetof(FindRec, DateTime), dateTime);
   memory_.Store<uint32_t>(rec + offsetof(FindRec, Time), PackedTimeOf(dateTime));
   memory_.Store<int32_t>(rec + offsetof(FindRec, Size), static_cast<int32_t>(data.nFileSizeLow));
-  memory_.Store<uint32_t>(rec + offsetof(FindRec, Attr), data.dwFileAttributes);
+  memory_.Store(rec + offsetof(FindRec, Attr), uint32_t{data.dwFileAttributes});
 }
 
 bool FileSearch::FindNextMatch(FarPtr rec) {
@@ -134,9 +134,9 @@ void FileSearch::CopyDosEntry(FarPtr rec) {
       ReadCharField(memory_, dosRec + offsetof(platform::DosSearchRec, Name), sizeof entry.Name);
   WriteCharField(memory_, rec + offsetof(FindRec, LongName), sizeof(FindRec::LongName), name);
   WriteCharField(memory_, rec + offsetof(FindRec, ShortName), sizeof(FindRec::ShortName), name);
-  memory_.Store<uint32_t>(rec + offsetof(FindRec, Time), entry.Time);
+  memory_.Store(rec + offsetof(FindRec, Time), uint32_t{entry.Time});
   memory_.Store<int32_t>(rec + offsetof(FindRec, Size), static_cast<int32_t>(entry.Size));
-  memory_.Store<uint32_t>(rec + offsetof(FindRec, Attr), entry.Attr);
+  memory_.Store(rec + offsetof(FindRec, Attr), uint32_t{entry.Attr});
   memory_.Store(rec + offsetof(FindRec, DateTime), platform::UnpackTime16(entry.Time));
 }
 

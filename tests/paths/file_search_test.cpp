@@ -119,10 +119,10 @@ TEST_P(FileSearchBridgeTest, ForEachFileListsEveryEntryWithItsNames) {
   for (const FindRec& e : entries) {
     const std::string name = e.LongName;
     const bool folder = name == "." || name == ".." || name == "SUB1" || name == "Sub Two";
-    EXPECT_EQ((e.Attr & platform::FILE_ATTRIBUTE_DIRECTORY) != 0, folder) << name;
+    EXPECT_EQ((uint32_t{e.Attr} & platform::FILE_ATTRIBUTE_DIRECTORY) != 0, folder) << name;
     if (name == "README.TXT") {
       EXPECT_STREQ(e.ShortName, "README.TXT");
-      EXPECT_EQ(e.Size, 5);
+      EXPECT_EQ(int32_t{e.Size}, 5);
     }
     if (name == "A Long Name.txt") {
       EXPECT_STREQ(e.ShortName, "ALONGN~1.TXT");
@@ -175,7 +175,8 @@ TEST_P(FileSearchBridgeTest, LargeFilesKeepTheLow32BitsOfTheirSize) {
   fs::resize_file(c_.File("BIG/TWO.GIB"), uint64_t{1} << 31);  // sparse
   fs::resize_file(c_.File("BIG/FOUR.GIB"), (uint64_t{1} << 32) + 5);
   std::vector<std::pair<std::string, int32_t>> sizes;
-  for (const FindRec& e : ForEach("C:\\BIG\\*.GIB")) sizes.emplace_back(e.LongName, e.Size);
+  for (const FindRec& e : ForEach("C:\\BIG\\*.GIB"))
+    sizes.emplace_back(e.LongName, int32_t{e.Size});
   EXPECT_THAT(sizes, UnorderedElementsAre(std::pair<std::string, int32_t>("TWO.GIB", INT32_MIN),
                                           std::pair<std::string, int32_t>("FOUR.GIB", 5)));
 }
@@ -198,7 +199,7 @@ TEST_P(FileSearchBridgeTest, DateTimeKeepsTheTrueTimeAndTimeItsPackedForm) {
     const std::vector<FindRec> found = ForEach(std::string("C:\\TIMES\\") + c.name);
     ASSERT_EQ(found.size(), 1u) << c.name;
     EXPECT_TRUE(found[0].DateTime == c.written) << c.name;
-    EXPECT_EQ(found[0].Time, platform::PackTime16(c.packed)) << c.name;
+    EXPECT_EQ(uint32_t{found[0].Time}, platform::PackTime16(c.packed)) << c.name;
   }
 }
 
@@ -225,8 +226,8 @@ TEST_P(FileSearchBridgeTest, FillFindRecCutsOnlyTheShortName) {
     const FindRec rec = Rec(rec_);
     EXPECT_EQ(rec.ShortName, c.shortName) << c.name;
     EXPECT_EQ(rec.LongName, c.name);
-    EXPECT_EQ(rec.Size, -1);
-    EXPECT_EQ(rec.Attr, platform::FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_EQ(int32_t{rec.Size}, -1);
+    EXPECT_EQ(uint32_t{rec.Attr}, platform::FILE_ATTRIBUTE_ARCHIVE);
   }
 }
 
@@ -244,8 +245,8 @@ TEST_P(FileSearchBridgeTest, ASearchIsOpenUntilItReportsNoEntry) {
   search_->FindFirstRec(Text("C:\\LIST\\*.*"), 63, rec_);
   ASSERT_EQ(dos_.SearchStatus, 0);
   EXPECT_EQ(OpenHandles(), 1u);
-  EXPECT_NE(Rec(rec_).Handle, 0);
-  EXPECT_EQ(Rec(rec_).Filter, 63u);
+  EXPECT_NE(int32_t{Rec(rec_).Handle}, 0);
+  EXPECT_EQ(uint32_t{Rec(rec_).Filter}, 63u);
   while (dos_.SearchStatus == 0) {
     EXPECT_EQ(OpenHandles(), 1u);
     search_->FindNextRec(rec_);
@@ -285,15 +286,15 @@ TEST_P(FileSearchDosTest, FirstAndNextGiveTheDosEntryInBothNames) {
     names.emplace_back(e.LongName);
     EXPECT_STREQ(e.ShortName, e.LongName);
     EXPECT_STREQ(e.LongName, e.DosRec.Name);
-    EXPECT_EQ(e.Attr, e.DosRec.Attr);
-    EXPECT_EQ(e.Time, e.DosRec.Time);
+    EXPECT_EQ(uint32_t{e.Attr}, uint32_t{e.DosRec.Attr});
+    EXPECT_EQ(uint32_t{e.Time}, uint32_t{e.DosRec.Time});
     EXPECT_TRUE(e.DateTime == platform::UnpackTime16(e.Time)) << e.LongName;
     // The packed form keeps even seconds only (its hour follows the DOS view of local time).
     if (names.back() == "ODD.TXT") {
-      EXPECT_EQ(e.DateTime.Second, 6);
+      EXPECT_EQ(uint16_t{e.DateTime.Second}, 6);
     }
     if (names.back() == "README.TXT") {
-      EXPECT_EQ(e.Size, 5);
+      EXPECT_EQ(int32_t{e.Size}, 5);
     }
   }
   EXPECT_NE(dos_.SearchStatus, 0);

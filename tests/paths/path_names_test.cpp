@@ -143,7 +143,7 @@ TEST_P(LongPathNameTest, CutsToMaxLenBeforeTheBackslashIsDropped) {
 INSTANTIATE_TEST_SUITE_P(Ways, LongPathNameTest, ::testing::Values(System::Win98, System::Win31),
                          SystemName);
 
-using LongPathNameBridgeTest = PathNamesTest;
+using PathNamesBridgeTest = PathNamesTest;
 
 // kernel32 with one export's function replaced, for the life of the object.
 class ReplacedExport {
@@ -169,7 +169,7 @@ class ReplacedExport {
   machine::win32::Function original_ = nullptr;
 };
 
-TEST_P(LongPathNameBridgeTest, APartThatCannotBeSearchedGivesNoLongForm) {
+TEST_P(PathNamesBridgeTest, APartThatCannotBeSearchedGivesNoLongForm) {
   // As for a part that can no longer be read.
   const ReplacedExport findFails(
       m_.modules32(), "FindFirstFileA", [](machine::win32::Env& env, machine::win32::Args) {
@@ -181,7 +181,7 @@ TEST_P(LongPathNameBridgeTest, APartThatCannotBeSearchedGivesNoLongForm) {
 
 machine::win32::Function realGetFileAttributes = nullptr;
 
-TEST_P(LongPathNameBridgeTest, APatternNeverResolvesToItsFirstMatch) {
+TEST_P(PathNamesBridgeTest, APatternNeverResolvesToItsFirstMatch) {
   // Some systems' GetFileAttributes answers for a pattern with its first match.
   const ReplacedExport attributesOfMatch(
       m_.modules32(), "GetFileAttributesA",
@@ -195,8 +195,15 @@ TEST_P(LongPathNameBridgeTest, APatternNeverResolvesToItsFirstMatch) {
   EXPECT_EQ(LongFileName("C:\\PROGRA~1\\COMMON~1\\D*"), "C:\\PROGRA~1\\COMMON~1\\D*");
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, LongPathNameBridgeTest, ::testing::Values(System::Win98),
-                         SystemName);
+TEST_P(PathNamesBridgeTest, CurrentDirectoryFallsBackToTheDosForm) {
+  ASSERT_EQ(ChangeDir("C:\\PROGRA~1\\COMMON~1"), 0);
+  const ReplacedExport noDirectory(
+      m_.modules32(), "GetCurrentDirectoryA",
+      [](machine::win32::Env&, machine::win32::Args) -> uint32_t { return 0; });
+  EXPECT_EQ(names_->CurrentDirectory(), "C:\\PROGRA~1\\COMMON~1");
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PathNamesBridgeTest, ::testing::Values(System::Win98), SystemName);
 
 }  // namespace
 }  // namespace paths_test
