@@ -246,7 +246,7 @@ TEST_F(PlainSession, CtrlCAtAPromptEndsWith255) {
   reda.Write("*.*\n");
   ASSERT_TRUE(reda.WaitForOutput("Enter a Program name: ", 5s));
   reda.Signal(SIGINT);
-  const Outcome outcome = reda.Finish();
+  const Outcome outcome = reda.Finish(RedaProcess::Input::KeepOpen);
   EXPECT_EQ(Transcript(outcome), std::string(kReport) + "Enter a File Spec: *.*\r\n" +
                                      std::string(kProgramFilesListing) +
                                      "\r\nEnter a Program name: ");

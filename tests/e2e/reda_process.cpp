@@ -151,8 +151,8 @@ void RedaProcess::Signal(int signal) {
   kill(pid_, signal);
 }
 
-Outcome RedaProcess::Finish(std::chrono::milliseconds timeout) {
-  CloseInput();
+Outcome RedaProcess::Finish(Input input, std::chrono::milliseconds timeout) {
+  if (input == Input::Close) CloseInput();
   const auto deadline = Clock::now() + timeout;
   bool open = true;
   while (open && Clock::now() < deadline) open = Pump(std::chrono::milliseconds(100));
@@ -160,6 +160,7 @@ Outcome RedaProcess::Finish(std::chrono::milliseconds timeout) {
     ADD_FAILURE() << "reda still running after " << timeout.count() << " ms; killed";
     kill(pid_, SIGKILL);
   }
+  CloseInput();
   int status = 0;
   while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
   }

@@ -39,9 +39,12 @@ class RedaProcess {
   // ran out first.
   bool WaitForOutput(std::string_view text, std::chrono::milliseconds timeout);
   void Signal(int signal);
-  // Closes the input, reads both outputs to their end and reaps the child; a child still running
-  // after `timeout` is killed and the test fails.
-  Outcome Finish(std::chrono::milliseconds timeout = std::chrono::seconds(10));
+  // Reads both outputs to their end and reaps the child; a child still running after `timeout`
+  // is killed and the test fails. The input is closed first, so that the child sees its end,
+  // unless the child is to end of its own accord (after a signal) with its input still open.
+  enum class Input { Close, KeepOpen };
+  Outcome Finish(Input input = Input::Close,
+                 std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
  private:
   // Reads whatever is ready within `timeout`; false once both outputs are at their end.
