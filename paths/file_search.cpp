@@ -47,6 +47,7 @@ void FileSearch::FillFindRec(FarPtr findData, FarPtr rec) {
       ReadCharField(memory_, findData + offsetof(WIN32_FIND_DATA, cFileName), platform::MAX_PATH);
   std::string shortName =
       ReadCharField(memory_, findData + offsetof(WIN32_FIND_DATA, cAlternateFileName), 14);
+  // A long name without a short one is cut to the field: its first 13 characters.
   if (shortName.empty()) shortName = longName;
 
   WriteCharField(memory_, rec + offsetof(FindRec, LongName), sizeof(FindRec::LongName), longName);

@@ -28,7 +28,6 @@ ShortString PathNames::LongFileName(const ShortString& path) {
   platform::StackFrame frame(cpu_);
   ShortStringVar work(frame, memory_, path);
   if (api_.DirectoryExists(work.AsZeroTerminated())) {
-    // DOS names a directory in its short form once it is current there.
     ShortStringVar saved(frame, memory_, CurrentDir16(0));
     const uint8_t drive = DriveOf(path);
     const bool otherDrive = drive != 0 && drive != DriveOf(saved.Get());
@@ -36,6 +35,7 @@ ShortString PathNames::LongFileName(const ShortString& path) {
     ShortStringVar target(frame, memory_, ShortFileName(work.Get()));
     dos_.ChangeDir16(target.Ptr());
     if (dos_.LastIoError16() == 0) {
+      // Once current, the directory is named by DOS: drive letter and short names.
       work.Set(CurrentDir16(0));
       // The visited drive keeps its own current directory; put it back first, as changing to
       // it also makes that drive current.
