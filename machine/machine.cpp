@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "machine/win32/modules.h"
 #include "platform/fault.h"
 
 namespace machine {
@@ -34,7 +35,15 @@ Machine::Machine(MachineConfig config)
             return files_.DosPathOfHost(hostPath, false).value_or(hostPath);
           }),
       environmentBlock_(space_, environment_),
-      dos_(space_.View(), files_, environmentBlock_) {}
+      dos_(space_.View(), files_, environmentBlock_),
+      windows32_(user_),
+      win32_(space_.View(), files_, environment_, profile_, windows32_) {
+  for (const win32::ModuleDef& module : win32::AllModules()) modules32_.Register(module);
+  modules32_.SetEnv(win32_);
+  kernel_.SetWinExecHandler([this](std::string commandLine, uint16_t show) {
+    return win32_.launcher.WinExecOnHost(std::move(commandLine), show);
+  });
+}
 
 int Machine::RunTask(const std::function<void()>& body) {
   try {

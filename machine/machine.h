@@ -22,6 +22,8 @@
 #include "machine/profiles.h"
 #include "machine/runtime/task_heap.h"
 #include "machine/runtime/task_runtime.h"
+#include "machine/win32/env.h"
+#include "machine/win32/user32/window_access.h"
 #include "platform/cpu.h"
 #include "platform/data_segment.h"
 #include "platform/task.h"
@@ -48,6 +50,17 @@ class TaskSegments {
 
   uint16_t data, stack, code, caller;
   static constexpr uint16_t kStackBottom = 0x0400;  // room below it traps a runaway stack
+};
+
+// USER's window table as user32 sees it.
+class UserWindows final : public win32::WindowAccess {
+ public:
+  explicit UserWindows(const kernel16::User& user) : user_(user) {}
+  bool IsWindow32(uint32_t window32) const override { return user_.Window16Of(window32) != 0; }
+  uint32_t Capture32() const override { return user_.Capture32(); }
+
+ private:
+  const kernel16::User& user_;
 };
 
 class Machine {
@@ -81,6 +94,9 @@ class Machine {
   // The task's copy of the environment, made at construction, which the DOS services search.
   const environment::EnvironmentBlock& environmentBlock() const { return environmentBlock_; }
   dos::DosServices& dos() { return dos_; }
+  // The context of the 32-bit modules: their last error, handles, surface and launcher. The
+  // modules are registered with it, and KERNEL's WinExec starts programs through its launcher.
+  win32::Env& win32() { return win32_; }
 
   // Everything the program reaches, for the program's objects. The terminal is not the
   // machine's own yet, so whoever holds it passes it (and a test may pass DOS services of its own).
@@ -107,6 +123,8 @@ class Machine {
   environment::Environment environment_;
   environment::EnvironmentBlock environmentBlock_;
   dos::DosServices dos_;
+  UserWindows windows32_;
+  win32::Env win32_;
 };
 
 }  // namespace machine
