@@ -261,15 +261,19 @@ uint32_t Bridge::Call32Failed(int32_t procId) {
 }
 
 void Bridge::TranslateArgs(FarPtr frame) {
-  const auto index = static_cast<uint16_t>(memory_.Load<uint32_t>(SlotAt(frame, 1)));
-  const auto entry = memory_.Load<ProcEntry>(ProcEntries + index * uint32_t{sizeof(ProcEntry)});
-  // S-1, S0 and S1 in one checked access.
-  const uint32_t head[3] = {static_cast<uint32_t>(entry.ParamCount), entry.PointerMask,
-                            entry.ProcAddress32};
-  memory_.Write(SlotAt(frame, -1), head, sizeof head);
+  // S-1, S0 and S1.
+  platform::Words head = memory_.WordsAt(SlotAt(frame, -1), 3);
+  const auto index = static_cast<uint16_t>(head.Get(2));
+  const platform::Words entry =
+      memory_.WordsAt(ProcEntries + index * uint32_t{sizeof(ProcEntry)}, sizeof(ProcEntry) / 4);
+  head.Set(0, entry.Get(offsetof(ProcEntry, ParamCount) / 4));
+  head.Set(1, entry.Get(offsetof(ProcEntry, PointerMask) / 4));
+  head.Set(2, entry.Get(offsetof(ProcEntry, ProcAddress32) / 4));
   int slot = 2;
-  for (uint32_t mask = entry.WindowMask; mask != 0; mask >>= 1, ++slot)
+  for (uint32_t mask = entry.Get(offsetof(ProcEntry, WindowMask) / 4); mask != 0;
+       mask >>= 1, ++slot) {
     if ((mask & 1) != 0) ConvertWindowHandle(SlotAt(frame, slot));
+  }
 }
 
 void Bridge::ConvertWindowHandle(FarPtr arg) {

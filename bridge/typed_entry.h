@@ -33,8 +33,12 @@ constexpr char LetterOf() {
   }
 }
 
-inline uint32_t SlotOf(platform::FarPtr p) { return p.raw; }
-inline uint32_t SlotOf(WindowArg w) { return w.raw; }
+inline uint32_t SlotOf(platform::FarPtr p) {
+  return p.raw;
+}
+inline uint32_t SlotOf(WindowArg w) {
+  return w.raw;
+}
 template <class T>
 uint32_t SlotOf(T value) {
   return static_cast<uint32_t>(value);
@@ -52,8 +56,7 @@ class TypedEntry {
   platform::FarProc target;
 
   uint32_t operator()(platform::Cpu& cpu, Args... args, ProcId id) const {
-    (cpu.Push32(detail::SlotOf(args)), ...);
-    cpu.Push32(static_cast<uint32_t>(id));
+    cpu.PushSlots(detail::SlotOf(args)..., static_cast<uint32_t>(id));
     return cpu.FarCall(target, static_cast<uint16_t>(4 * (sizeof...(Args) + 1)));
   }
 };

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/far_ptr.h"
@@ -39,9 +41,22 @@ class Cpu {
     sp_ = sp;
   }
   void Push32(uint32_t value) {
-    if (sp_ < stackBottom_ + 4u) Fault("stack overflow", sp_);
-    sp_ -= 4;
-    std::memcpy(stack_ + sp_, &value, 4);
+    const uint32_t sp = sp_;
+    if (sp < stackBottom_ + 4u) Fault("stack overflow", sp);
+    std::memcpy(stack_ + sp - 4, &value, 4);
+    sp_ = sp - 4;  // after the store into the stack, so that a next push need not reload it
+  }
+  // Pushes 32-bit `values` first to last, as as many Push32 calls would, with one check of the
+  // room for them.
+  template <class... Values>
+  void PushSlots(Values... values) {
+    static_assert((std::is_same_v<Values, uint32_t> && ...), "32-bit slots");
+    constexpr uint32_t kBytes = 4 * sizeof...(Values);
+    const uint32_t sp = sp_;
+    if (sp < stackBottom_ + kBytes) Fault("stack overflow", sp);
+    uint8_t* slot = stack_ + sp;
+    ((slot -= 4, std::memcpy(slot, &values, 4)), ...);
+    sp_ = sp - kBytes;
   }
   uint32_t Pop32() {
     const uint32_t value = Slot(0);
@@ -87,9 +102,13 @@ class Cpu {
   }
   // The callee's far return: pops the return address, then removes `argBytes` of arguments.
   void ReturnFar(uint32_t argBytes) {
-    const FarPtr address(Pop32());
-    Drop(argBytes);
-    ReturnTo(address);
+    const uint32_t sp = sp_;
+    const uint64_t end = uint64_t{sp} + 4 + argBytes;
+    if (sp < stackBottom_ || end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
+    uint32_t address;
+    std::memcpy(&address, stack_ + sp, 4);
+    sp_ = static_cast<uint32_t>(end);
+    returnedTo_ = FarPtr(address);
   }
   // The callee's return to an address it already took off the stack.
   void ReturnTo(FarPtr address) { returnedTo_ = address; }
@@ -98,7 +117,6 @@ class Cpu {
   struct CodeEntry {
     HostProc proc;
     void* context;
-    std::string name;
   };
 
   uint32_t SlotOffset(int k) const {
@@ -130,6 +148,7 @@ class Cpu {
   uint32_t callSerial_ = 0;
   FarPtr returnedTo_;
   std::vector<CodeEntry> code_;
+  std::vector<std::string> names_;  // apart from code_, which far calls index
 };
 
 }  // namespace platform

@@ -33,6 +33,32 @@ constexpr uint32_t IndexOfSelector(uint16_t selector) {
   return selector >> 3;
 }
 
+// A run of 32-bit words at a far pointer, translated and checked once, for code that works on
+// several slots of one block in a row. It holds for one operation: a block that moves or is
+// freed leaves it behind.
+class Words {
+ public:
+  uint32_t Get(uint32_t i) const {
+    uint32_t value;
+    std::memcpy(&value, At(i), 4);
+    return value;
+  }
+  void Set(uint32_t i, uint32_t value) { std::memcpy(At(i), &value, 4); }
+  uint32_t size() const { return count_; }
+
+ private:
+  friend class Memory;
+  Words(uint8_t* host, uint32_t count) : host_(host), count_(count) {}
+  uint8_t* At(uint32_t i) const {
+    if (i >= count_) OutOfRange(i, count_);
+    return host_ + 4 * i;
+  }
+  [[noreturn]] static void OutOfRange(uint32_t i, uint32_t count);
+
+  uint8_t* host_;
+  uint32_t count_;
+};
+
 class Memory {
  public:
   Memory(uint8_t* base, uint32_t size, const uint8_t* pageMapped, const Descriptor* descriptors)
@@ -76,6 +102,9 @@ class Memory {
     static_assert(std::is_trivially_copyable_v<T>);
     Write(p, &value, sizeof(T));
   }
+
+  // `count` 32-bit words at p; faults unless they all lie inside the segment.
+  Words WordsAt(FarPtr p, uint32_t count) { return Words(base_ + Translate(p, 4 * count), count); }
 
   // A zero-terminated string at p; faults unless its zero lies inside the segment.
   uint32_t StringLength(FarPtr p) const;

@@ -27,6 +27,10 @@ void RaiseFault(const std::string& message) {
 
 // --- Memory ------------------------------------------------------------------------------------
 
+void Words::OutOfRange(uint32_t i, uint32_t count) {
+  RaiseFault("word " + std::to_string(i) + " of a run of " + std::to_string(count) + " accessed");
+}
+
 void Memory::FaultAt(FarPtr p, uint32_t size) const {
   RaiseFault("protection fault: far pointer " + FarText(p) + " does not hold " +
              std::to_string(size) + " bytes");
@@ -79,13 +83,14 @@ Cpu::Cpu(Memory& memory, uint16_t ss, uint16_t stackBottom, uint16_t codeSelecto
 
 FarProc Cpu::Register(std::string name, HostProc proc, void* context) {
   if (code_.size() >= 0xFFFF) RaiseFault("code segment full: cannot register " + name);
-  code_.push_back(CodeEntry{proc, context, std::move(name)});
+  code_.push_back(CodeEntry{proc, context});
+  names_.push_back(std::move(name));
   return FarProc(codeSelector_, static_cast<uint16_t>(code_.size()));
 }
 
 std::string_view Cpu::NameOf(FarProc address) const {
   const size_t index = EntryIndex(address);
-  return index < code_.size() ? std::string_view(code_[index].name) : std::string_view();
+  return index < names_.size() ? std::string_view(names_[index]) : std::string_view();
 }
 
 void Cpu::Fault(const char* what, uint32_t sp) const {

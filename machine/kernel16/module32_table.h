@@ -45,14 +45,12 @@ class Module32Table {
   // The export at a procedure address; nullptr when none is there.
   const win32::Export* ExportAt(uint32_t procAddress) const {
     const uint32_t offset = procAddress - kImageBase;
-    const uint32_t index = offset / kImageSize, slot = offset % kImageSize;
-    if (procAddress < kImageBase || index >= modules_.size() || slot < kFirstExport ||
-        slot % 4 != 0) {
-      return nullptr;
-    }
+    const uint32_t index = offset / kImageSize, slot = offset % kImageSize - kFirstExport;
+    // Below the first image, offset wraps to an index past the table; below the first export,
+    // slot wraps past every export.
+    if (index >= modules_.size() || slot % 4 != 0) return nullptr;
     const std::span<const win32::Export> exports = modules_[index].def.exports;
-    const uint32_t i = (slot - kFirstExport) / 4;
-    return i < exports.size() ? &exports[i] : nullptr;
+    return slot / 4 < exports.size() ? &exports[slot / 4] : nullptr;
   }
   // The name of the module whose image holds `address`; empty when none.
   std::string_view ModuleNameAt(uint32_t address) const;

@@ -10,6 +10,8 @@
 namespace machine::kernel16 {
 namespace {
 
+constexpr uint32_t kFirstArgSlot = 4;  // pn, above cParams, fAddressConvert, lpProcAddress32
+
 std::string Hex(uint32_t value) {
   char text[12];
   std::snprintf(text, sizeof text, "0x%08X", value);
@@ -61,53 +63,64 @@ uint32_t ThunkServices::FreeLibrary32(void* self, platform::Cpu& cpu) {
   return freed ? 1 : 0;
 }
 
-// Slots at entry: S1 cParams, S2 fAddressConvert, S3 lpProcAddress32, S4 pn ... S(3+n) p1.
+// Slots at entry: S0 the return address, S1 cParams, S2 fAddressConvert, S3 lpProcAddress32,
+// S4 pn ... S(3+n) p1.
 uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
   auto& t = *static_cast<ThunkServices*>(self);
   if (t.trace_ != nullptr) [[unlikely]] {
     return t.TracedCall();
   }
-  const uint32_t count = cpu.Slot(1);
-  const win32::Export& procedure = t.Procedure(cpu.Slot(3), count);
+  const uint32_t count = cpu.Slot(1), procAddress = cpu.Slot(3);
+  const win32::Export* procedure = t.modules_.ExportAt(procAddress);
+  win32::Env* env = t.modules_.Env();
+  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) [[unlikely]] {
+    t.BadCall(procAddress, count);
+  }
   const uint8_t* lowest = t.TranslateArgs(count, cpu.Slot(2));
-  const uint32_t result = procedure.function(t.Env(), win32::Args(lowest, count));
+  const uint32_t result = procedure->function(*env, win32::Args(lowest, count));
   cpu.ReturnFar(4 * (count + 3));
   return result;
 }
 
 uint32_t ThunkServices::TracedCall() {
   const uint32_t count = cpu_.Slot(1), convertMask = cpu_.Slot(2), procAddress = cpu_.Slot(3);
-  const win32::Export& procedure = Procedure(procAddress, count);
+  const win32::Export* procedure = modules_.ExportAt(procAddress);
+  win32::Env* env = modules_.Env();
+  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) {
+    BadCall(procAddress, count);
+  }
   std::vector<uint32_t> pushed(count), translated(count);
   for (uint32_t i = 0; i < count; ++i) pushed[i] = cpu_.Slot(static_cast<int>(3 + count - i));
-  const uint8_t* lowest = TranslateArgs(count, convertMask);
-  const win32::Args args(lowest, count);
+  const win32::Args args(TranslateArgs(count, convertMask), count);
   for (uint32_t i = 0; i < count; ++i) translated[i] = args[i];
-  const uint32_t result = procedure.function(Env(), args);
+  const uint32_t result = procedure->function(*env, args);
   cpu_.ReturnFar(4 * (count + 3));
   WriteRelayLine(trace_, memory_,
-                 RelayCall{modules_.ModuleNameAt(procAddress), &procedure, pushed.data(),
+                 RelayCall{modules_.ModuleNameAt(procAddress), procedure, pushed.data(),
                            translated.data(), count, convertMask, result});
   return result;
 }
 
-const win32::Export& ThunkServices::Procedure(uint32_t procAddress, uint32_t count) const {
+void ThunkServices::BadCall(uint32_t procAddress, uint32_t count) const {
   const win32::Export* procedure = modules_.ExportAt(procAddress);
-  if (procedure == nullptr) [[unlikely]] {
+  if (procedure == nullptr) {
     platform::RaiseFault("CALLPROC32W: no 32-bit procedure at " + Hex(procAddress));
   }
-  if (procedure->kinds.size() != count) [[unlikely]] {
+  if (procedure->kinds.size() != count) {
     platform::RaiseFault("CALLPROC32W: " + std::string(modules_.ModuleNameAt(procAddress)) + "!" +
                          std::string(procedure->name) + " takes " +
                          std::to_string(procedure->kinds.size()) + " arguments, called with " +
                          std::to_string(count));
   }
-  return *procedure;
+  platform::RaiseFault("CALLPROC32W: the machine has no 32-bit environment");
 }
 
 uint8_t* ThunkServices::TranslateArgs(uint32_t count, uint32_t convertMask) {
   if (count == 0) return nullptr;
-  uint8_t* lowest = memory_.HostPointer(memory_.Translate(cpu_.SlotAddress(4), 4 * count));
+  // The first argument, in the highest slot, must lie in the stack; then all of them do.
+  cpu_.Slot(static_cast<int>(3 + count));
+  uint8_t* lowest =
+      memory_.HostPointer(memory_.DescriptorOf(cpu_.SS()).base + cpu_.SP() + 4 * kFirstArgSlot);
   // Bit k marks the argument in the k-th slot from the lowest; bits past the arguments mean
   // nothing.
   for (uint32_t mask = count < 32 ? convertMask & ((1u << count) - 1) : convertMask; mask != 0;
@@ -119,14 +132,6 @@ uint8_t* ThunkServices::TranslateArgs(uint32_t count, uint32_t convertMask) {
     std::memcpy(slot, &value, 4);
   }
   return lowest;
-}
-
-win32::Env& ThunkServices::Env() const {
-  win32::Env* env = modules_.Env();
-  if (env == nullptr) [[unlikely]] {
-    platform::RaiseFault("CALLPROC32W: the machine has no 32-bit environment");
-  }
-  return *env;
 }
 
 }  // namespace machine::kernel16

@@ -35,11 +35,11 @@ class ThunkServices {
   static uint32_t FreeLibrary32(void* self, platform::Cpu& cpu);
 
   uint32_t TracedCall();
-  // The export called and the host address of its lowest argument slot, with the marked slots
-  // translated in place.
-  const win32::Export& Procedure(uint32_t procAddress, uint32_t count) const;
+  // The fault of a call no system could make: no procedure at the address, a count it does not
+  // take, or no 32-bit environment.
+  [[noreturn, gnu::cold, gnu::noinline]] void BadCall(uint32_t procAddress, uint32_t count) const;
+  // The host address of the lowest argument slot, with the marked slots translated in place.
   uint8_t* TranslateArgs(uint32_t count, uint32_t convertMask);
-  win32::Env& Env() const;
 
   platform::Memory& memory_;
   platform::Cpu& cpu_;
