@@ -254,7 +254,10 @@ TEST_F(PlainSession, CtrlCAtAPromptEndsWith255) {
 }
 
 TEST(Launcher, BadOptionsStopBeforeAnythingStarts) {
-  for (const char* option : {"--system=win2000", "--ui", "--drive=D=/no/such/folder", "extra"}) {
+  // The last two are found bad only when the launcher acts on them: standard input here is a
+  // pipe, no terminal.
+  for (const char* option : {"--system=win2000", "--ui", "--drive=D=/no/such/folder", "extra",
+                             "--trace=/no/such/folder/trace.log", "--ui=window"}) {
     const Outcome outcome = RunReda(PlainLaunch("/", {option}), "q\n");
     EXPECT_EQ(outcome.out, "") << option;
     EXPECT_EQ(outcome.err.rfind("reda: ", 0), 0u) << outcome.err;
