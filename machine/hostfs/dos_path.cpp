@@ -18,36 +18,41 @@ std::string_view TakePart(std::string_view& rest) {
   return part;
 }
 
-// Adds the parts of `rest` to the path, resolving "." and ".." and trimming as Windows does.
+// Adds the parts of `rest` to the path, resolving "." and ".." and trimming as Windows does:
+// each part first, then the end of the whole path.
 void AppendParts(std::string_view rest, DosPath& path) {
   bool trailing = !rest.empty() && IsPathSeparator(rest.back());
-  std::vector<std::string_view> parts;
   while (!rest.empty()) {
     const std::string_view part = TakePart(rest);
-    if (!part.empty()) parts.push_back(part);  // repeated separators collapse
-  }
-  for (size_t i = 0; i < parts.size(); ++i) {
-    std::string part(parts[i]);
-    if (part == ".") continue;
+    if (part.empty() || part == ".") continue;  // repeated separators collapse
     if (part == "..") {
       if (!path.parts.empty()) path.parts.pop_back();
       continue;
     }
-    if (i + 1 == parts.size() && !trailing) {
-      while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
-      if (part.empty()) {  // nothing but periods and spaces: the folder before it
-        trailing = true;
-        continue;
-      }
-    } else if (part.back() == '.') {
-      part.pop_back();
+    std::string trimmed = TrimPart(part, false);
+    path.parts.push_back(std::move(trimmed));
+  }
+  if (!trailing && !path.parts.empty()) {
+    path.parts.back() = TrimPart(path.parts.back(), true);
+    if (path.parts.back().empty()) {  // nothing but periods and spaces: the folder before it
+      path.parts.pop_back();
+      trailing = true;
     }
-    path.parts.push_back(std::move(part));
   }
   path.trailingSeparator = trailing;
 }
 
 }  // namespace
+
+std::string TrimPart(std::string_view part, bool last) {
+  if (part == "." || part == "..") return std::string(part);
+  if (last) {
+    while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
+  } else if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') {
+    part.remove_suffix(1);
+  }
+  return std::string(part);
+}
 
 void CurrentDirectories::SetCurrentDrive(char letter) {
   current_ = UpperAscii(letter);

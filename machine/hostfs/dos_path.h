@@ -44,6 +44,11 @@ struct DosPath {
 // ERROR_BAD_PATHNAME for a UNC name without a share.
 Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd);
 
+// A part as Windows reads it: the last part (no separator after it) loses its trailing periods
+// and spaces; an inner part that ends in a single period loses that period. "." and ".." and
+// parts of three or more periods stay as they are inside a path.
+std::string TrimPart(std::string_view part, bool last);
+
 inline bool IsPathSeparator(char c) {
   return c == '\\' || c == '/';
 }

@@ -288,15 +288,8 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
   bool first = true;
   for (size_t i = 0; i < parts.size(); ++i) {
     const bool last = i + 1 == parts.size();
-    std::string name(parts[i]);
-    if (name != "." && name != "..") {
-      if (last && !trailing) {
-        while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-        if (name.empty()) break;
-      } else if (name.back() == '.') {
-        name.pop_back();
-      }
-    }
+    const std::string name = TrimPart(parts[i], last && !trailing);
+    if (name.empty()) break;
     std::string piece = name;
     if (name == "..") {
       if (hosts.size() > 1) hosts.pop_back();

@@ -39,6 +39,8 @@ TEST(FullPath, TextualAsOnWindows) {
       {"C:\\a\\b \\", "C:\\a\\b \\", nullptr},
       {"C:\\a\\.\\b\\.", "C:\\a\\b", "b"},
       {"C:\\a\\...", "C:\\a\\", nullptr},
+      {"/...//x", "C:\\...\\x", "x"},         // three periods inside a path are a name
+      {"C:\\x\\...\\.", "C:\\x\\", nullptr},  // trimmed once "." is gone
       {"C:\\a\\*.txt", "C:\\a\\*.txt", "*.txt"},
       {"\\\\srv\\share\\x\\..\\y", "\\\\srv\\share\\y", "y"},
       {"\\\\srv\\share\\..\\..", "\\\\srv\\share", nullptr},
