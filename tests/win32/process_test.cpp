@@ -5,11 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "tests/win32/win32_fixture.h"
 
@@ -17,21 +15,9 @@ namespace machine::win32 {
 namespace {
 
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t WAIT_TIMEOUT = 258;
 constexpr uint32_t STILL_ACTIVE = 259;
-
-// Polls `done` for up to ten seconds.
-template <class F>
-bool Eventually(F done) {
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (Clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return true;
-}
 
 // The fields of /proc/<pid>/stat after the command name; empty once the process is gone.
 std::vector<std::string> StatFields(pid_t pid) {
@@ -144,12 +130,12 @@ TEST_F(Processes, NoZombieAfterCloseHandle) {
   ASSERT_TRUE(running);
   Call("kernel32", "CloseHandle", {running->hThread});
   Call("kernel32", "CloseHandle", {running->hProcess});
-  EXPECT_TRUE(Eventually([&] { return StatFields(running->dwProcessId).empty(); }));
+  EXPECT_TRUE(test::Eventually([&] { return StatFields(running->dwProcessId).empty(); }));
 
   // Ended before its handles were closed: reaped by the close.
   const auto ended = Start("true");
   ASSERT_TRUE(ended);
-  ASSERT_TRUE(Eventually([&] { return StatFields(ended->dwProcessId).at(0) == "Z"; }));
+  ASSERT_TRUE(test::Eventually([&] { return StatFields(ended->dwProcessId).at(0) == "Z"; }));
   Call("kernel32", "CloseHandle", {ended->hProcess});
   EXPECT_EQ(StatFields(ended->dwProcessId).at(0), "Z") << "the thread handle still holds it";
   Call("kernel32", "CloseHandle", {ended->hThread});
@@ -218,7 +204,7 @@ TEST_F(Processes, FailuresStartNothing) {
 
 TEST_F(Processes, WinExecOnTheHost) {
   EXPECT_GT(env.launcher.WinExecOnHost("touch winexec.txt", 1), 31);
-  EXPECT_TRUE(Eventually([&] { return fs::exists(temp.Host("Work/winexec.txt")); }));
+  EXPECT_TRUE(test::Eventually([&] { return fs::exists(temp.Host("Work/winexec.txt")); }));
   EXPECT_EQ(env.launcher.WinExecOnHost("reda-no-such-program-anywhere", 1), 2);
   EXPECT_EQ(env.launcher.WinExecOnHost("T:\\Nowhere\\prog", 1), 3);
 }

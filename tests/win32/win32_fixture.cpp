@@ -1,7 +1,9 @@
 #include "tests/win32/win32_fixture.h"
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 #include "machine/win32/modules.h"
 
@@ -28,6 +30,15 @@ const Export* FindExport(std::string_view module, std::string_view name) {
 }
 
 }  // namespace
+
+bool Eventually(const std::function<bool()>& done) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
+}
 
 Win32Machine::Win32Machine(System system)
     : files(TempAsDriveT(temp.root())),

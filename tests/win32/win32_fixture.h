@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,6 +22,10 @@
 #include "tests/hostfs/temp_tree.h"
 
 namespace machine::win32::test {
+
+// Whether `done` comes true within ten seconds, asked every few milliseconds: for what a started
+// program leaves behind.
+bool Eventually(const std::function<bool()>& done);
 
 class FakeWindows : public WindowAccess {
  public:
