@@ -10,7 +10,7 @@ constexpr std::string_view kDots[] = {".", ".."};
 
 void CopyName(std::string_view name, char* field, size_t size) {
   const size_t n = std::min(name.size(), size - 1);
-  std::memcpy(field, name.data(), n);
+  if (n > 0) std::memcpy(field, name.data(), n);  // an empty view may have no data at all
   std::memset(field + n, 0, size - n);
 }
 
