@@ -1,4 +1,5 @@
 // The Win32 and DOS searches, host names Windows forbids, and folders that change.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -211,6 +212,22 @@ TEST_F(FileSystemTest, FolderChangesAreSeenAtTheNextCall) {
   ASSERT_EQ(unlink(tree_.Host("live/File number 4").c_str()), 0);
   tree_.Dir("live/File number 4");
   EXPECT_TRUE(fs.Resolve("C:\\live\\File number 4")->isDirectory);
+}
+
+// A change within the host's timestamp granularity leaves the folder's time as it was; made
+// here by putting the time back.
+TEST_F(FileSystemTest, ChangeThatKeepsTheFoldersTimeIsSeen) {
+  tree_.Dir("same time");
+  tree_.File("same time/first");
+  FileSystem fs(Config());
+  ASSERT_EQ(List(fs, "C:\\same time\\*").size(), 3u);
+  struct stat before;
+  ASSERT_EQ(stat(tree_.Host("same time").c_str(), &before), 0);
+  tree_.File("same time/second");
+  const timespec times[2] = {before.st_atim, before.st_mtim};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree_.Host("same time").c_str(), times, 0), 0);
+  EXPECT_EQ(List(fs, "C:\\same time\\*"), (Names{".|", "..|", "first|", "second|"}));
+  EXPECT_TRUE(fs.Resolve("C:\\same time\\second"));
 }
 
 TEST_F(FileSystemTest, ChangingFolderNeverGivesAnAliasOfAnotherEntry) {
