@@ -51,7 +51,7 @@ median_ms() {
 median_hyperfine_ms() {
   local runs=$1 cmd=$2
   hyperfine --warmup 1 --runs "$runs" --export-json "$work/h.json" "$cmd > /dev/null 2>&1" \
-    > /dev/null
+    > /dev/null 2>&1
   python3 -c 'import json,sys; print("%.2f" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1000))' "$work/h.json"
 }
 
