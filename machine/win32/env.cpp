@@ -25,6 +25,12 @@ std::optional<std::string> Env::ReadString(Str s) {
   return text;
 }
 
+bool Env::Fits(Ptr p, uint32_t size) {
+  if (memory.LinearOk(p.addr, size)) return true;
+  lastError = ERROR_NOACCESS;
+  return false;
+}
+
 bool Env::Read(Ptr p, void* data, uint32_t size) {
   if (memory.ReadLinear(p.addr, data, size)) return true;
   lastError = ERROR_NOACCESS;

@@ -51,6 +51,11 @@ class Env {
   // --- data in and out; each sets ERROR_NOACCESS on a bad pointer ----------------------------
 
   std::optional<std::string> ReadString(Str s);
+  // Whether `size` bytes at p are mapped, checked before a function acts, so that it fails
+  // before doing anything.
+  bool Fits(Ptr p, uint32_t size);
+  // A record the function may be given or not (security attributes): absent, or mapped.
+  bool OptionalFits(Ptr p, uint32_t size) { return p.IsNull() || Fits(p, size); }
   bool Read(Ptr p, void* data, uint32_t size);
   bool Write(Ptr p, const void* data, uint32_t size);
   template <class T>

@@ -52,7 +52,9 @@ TEST_F(Entries, FindListsEveryEntryWithItsShortName) {
   do {
     const WIN32_FIND_DATA d = Load<WIN32_FIND_DATA>(data);
     seen[d.cFileName] = {d.cAlternateFileName, d.dwFileAttributes};
-    if (std::string(d.cFileName) == "Long Report 2021.txt") EXPECT_EQ(d.nFileSizeLow, 4u);
+    if (std::string(d.cFileName) == "Long Report 2021.txt") {
+      EXPECT_EQ(d.nFileSizeLow, 4u);
+    }
   } while (Call("kernel32", "FindNextFileA", {find, data}) == 1);
   EXPECT_EQ(env.lastError, ERROR_NO_MORE_FILES);
   EXPECT_EQ(Call("kernel32", "FindClose", {find}), 1u);
@@ -164,6 +166,7 @@ TEST_F(Entries, DeleteFileAndFolders) {
   EXPECT_EQ(Attributes("T:\\New Folder"), 0x10u);
   Expect("CreateDirectoryA", {Text("T:\\new folder"), 0}, 0, ERROR_ALREADY_EXISTS, "twice");
   Expect("CreateDirectoryA", {Text("T:\\a\\b"), 0}, 0, ERROR_PATH_NOT_FOUND, "no parent");
+  Expect("CreateDirectoryA", {Text("T:\\c"), AtEnd(4)}, 0, ERROR_NOACCESS, "bad attributes");
 
   Expect("RemoveDirectoryA", {Text("T:\\Docs")}, 0, ERROR_DIR_NOT_EMPTY, "not empty");
   Expect("RemoveDirectoryA", {Text("T:\\locked.txt")}, 0, ERROR_DIRECTORY, "a file");

@@ -122,7 +122,9 @@ TEST_F(OpenFiles, Dispositions) {
     EXPECT_EQ(file != kFailed, c.opens) << c.name << " " << c.disposition;
     EXPECT_EQ(env.lastError, c.error) << c.name << " " << c.disposition;
     if (file != kFailed) Call("kernel32", "CloseHandle", {file});
-    if (c.name == "T:\\old.txt") EXPECT_EQ(HostText("old.txt"), c.content) << c.disposition;
+    if (c.name == "T:\\old.txt") {
+      EXPECT_EQ(HostText("old.txt"), c.content) << c.disposition;
+    }
   }
   EXPECT_EQ(Open("T:\\made read-only", RW, CREATE_NEW, 0x01) != kFailed, true);
   EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made read-only")}), 0x21u);

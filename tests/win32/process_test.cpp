@@ -195,6 +195,10 @@ TEST_F(Processes, FailuresStartNothing) {
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);
   EXPECT_EQ(Call("kernel32", "CreateProcessA", {0, line, 0, 0, 0, 32, 0, 0, kBad, Buffer(16)}), 0u);
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);
+  EXPECT_EQ(
+      Call("kernel32", "CreateProcessA", {0, line, kBad, 0, 0, 32, 0, 0, Record(si), Buffer(16)}),
+      0u);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS) << "security attributes that do not fit";
   EXPECT_EQ(Call("kernel32", "CreateProcessA", {0, 0, 0, 0, 0, 32, 0, 0, Record(si), Buffer(16)}),
             0u);
   EXPECT_EQ(env.lastError, ERROR_INVALID_PARAMETER);

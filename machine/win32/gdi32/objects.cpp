@@ -43,9 +43,8 @@ uint32_t PolyBezier(Env& env, uint32_t dc, Ptr points, uint32_t count) {
   if (context == nullptr) return env.Fail(ERROR_INVALID_HANDLE);
   if (count % 3 != 1) return env.Fail(ERROR_INVALID_PARAMETER);
   const uint64_t bytes = static_cast<uint64_t>(count) * sizeof(POINT);
-  if (bytes > UINT32_MAX || !env.memory.LinearOk(points.addr, static_cast<uint32_t>(bytes))) {
-    return env.Fail(ERROR_NOACCESS);
-  }
+  if (bytes > UINT32_MAX) return env.Fail(ERROR_NOACCESS);
+  if (!env.Fits(points, static_cast<uint32_t>(bytes))) return 0;
   std::vector<POINT> corners(count);
   env.Read(points, corners.data(), static_cast<uint32_t>(bytes));
   DrawBeziers(env.surface, *context->pen, corners);

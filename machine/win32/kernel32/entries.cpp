@@ -152,7 +152,8 @@ uint32_t DeleteFileA(Env& env, Str name) {
 }
 
 // CreateDirectoryA (kernel32)
-uint32_t CreateDirectoryA(Env& env, Str path, Ptr) {
+uint32_t CreateDirectoryA(Env& env, Str path, Ptr security) {
+  if (!env.OptionalFits(security, kSecurityAttributesSize)) return 0;
   const std::optional<ResolvedPath> dir = ResolveArg(env, path, ResolveMode::ParentExisting);
   if (!dir) return 0;
   if (dir->exists) return env.Fail(ERROR_ALREADY_EXISTS);

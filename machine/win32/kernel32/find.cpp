@@ -22,9 +22,7 @@ bool StoreNext(Env& env, hostfs::Win32Search& search, Ptr findData) {
 }
 
 bool RecordFits(Env& env, Ptr findData) {
-  if (env.memory.LinearOk(findData.addr, sizeof(platform::WIN32_FIND_DATA))) return true;
-  env.lastError = ERROR_NOACCESS;
-  return false;
+  return env.Fits(findData, sizeof(platform::WIN32_FIND_DATA));
 }
 
 }  // namespace

@@ -7,6 +7,10 @@
 
 namespace machine::win32 {
 
+// SECURITY_ATTRIBUTES (nLength, lpSecurityDescriptor, bInheritHandle): checked where given, not
+// kept, for the host has no such thing.
+inline constexpr uint32_t kSecurityAttributesSize = 12;
+
 // Environment, system and memory.
 uint32_t SetEnvironmentVariableA(Env& env, Str name, Str value);
 uint32_t GetEnvironmentVariableA(Env& env, Str name, Ptr buffer, uint32_t size);

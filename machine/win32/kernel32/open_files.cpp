@@ -24,8 +24,7 @@ constexpr uint32_t FILE_WRITE_DATA = 0x0002;
 constexpr uint32_t FILE_APPEND_DATA = 0x0004;
 
 constexpr uint32_t CREATE_NEW = 1;
-constexpr uint32_t CREATE_ALWAYS = 2;
-constexpr uint32_t OPEN_EXISTING = 3;
+constexpr uint32_t CREATE_ALWAYS = 2;  // 3 is OPEN_EXISTING
 constexpr uint32_t OPEN_ALWAYS = 4;
 constexpr uint32_t TRUNCATE_EXISTING = 5;
 
@@ -88,12 +87,10 @@ uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t
     if (!at) return 0;
   }
   // The count may be left out only with an OVERLAPPED.
-  if (!(done.IsNull() && at) && !env.memory.LinearOk(done.addr, 4)) {
-    return env.Fail(ERROR_NOACCESS);
-  }
+  if (!(done.IsNull() && at) && !env.Fits(done, 4)) return 0;
   if (!(write ? file->canWrite : file->canRead)) return env.Fail(ERROR_ACCESS_DENIED);
   if (count == 0) return done.IsNull() || env.Store(done, uint32_t{0}) ? 1 : 0;
-  if (!env.memory.LinearOk(buffer.addr, count)) return env.Fail(ERROR_NOACCESS);
+  if (!env.Fits(buffer, count)) return 0;
   std::vector<uint8_t> data(count);
   if (write) env.Read(buffer, data.data(), count);
   const ssize_t n = Transfer(file->fd, write, data.data(), count, at);
@@ -124,11 +121,11 @@ std::optional<timespec> TimespecOf(Env& env, Ptr fileTime, bool& ok) {
 // Share modes are not kept: the host has none. Flags other than FILE_FLAG_BACKUP_SEMANTICS (to
 // open a folder) have no host form and are not looked at; of the attributes only read-only is
 // given to a file made here.
-uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr, uint32_t disposition,
-                     uint32_t flags, uint32_t) {
+uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security,
+                     uint32_t disposition, uint32_t flags, uint32_t) {
   constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
   const std::optional<std::string> text = env.ReadString(name);
-  if (!text) return kFailed;
+  if (!text || !env.OptionalFits(security, kSecurityAttributesSize)) return kFailed;
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }

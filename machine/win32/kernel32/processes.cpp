@@ -67,14 +67,19 @@ uint32_t GetCurrentProcessId(Env&) {
 
 // CreateProcessA (kernel32)
 // Creation flags (priority, console, suspension) mean nothing to a host process and are not
-// looked at, but for a Unicode environment block, which this ANSI machine does not read.
-uint32_t CreateProcessA(Env& env, Str application, Str commandLine, Ptr, Ptr, uint32_t,
-                        uint32_t creationFlags, Ptr environment, Str currentDirectory,
-                        Ptr startupInfo, Ptr processInformation) {
+// looked at, but for a Unicode environment block, which this ANSI machine does not read. No
+// handle is inherited: the machine's files are not the child's.
+uint32_t CreateProcessA(Env& env, Str application, Str commandLine, Ptr processAttributes,
+                        Ptr threadAttributes, uint32_t, uint32_t creationFlags, Ptr environment,
+                        Str currentDirectory, Ptr startupInfo, Ptr processInformation) {
   LaunchRequest request;
   if (!ReadOptional(env, application, request.application) ||
       !ReadOptional(env, commandLine, request.commandLine) ||
       !ReadOptional(env, currentDirectory, request.directory)) {
+    return 0;
+  }
+  if (!env.OptionalFits(processAttributes, kSecurityAttributesSize) ||
+      !env.OptionalFits(threadAttributes, kSecurityAttributesSize)) {
     return 0;
   }
   if (!request.application && !request.commandLine) return env.Fail(ERROR_INVALID_PARAMETER);
@@ -85,9 +90,7 @@ uint32_t CreateProcessA(Env& env, Str application, Str commandLine, Ptr, Ptr, ui
   }
   if (!env.Load<platform::STARTUPINFO>(startupInfo)) return 0;
   // Checked before the start, so that no child runs unreported.
-  if (!env.memory.LinearOk(processInformation.addr, sizeof(platform::PROCESS_INFORMATION))) {
-    return env.Fail(ERROR_NOACCESS);
-  }
+  if (!env.Fits(processInformation, sizeof(platform::PROCESS_INFORMATION))) return 0;
 
   hostfs::Result<std::shared_ptr<Child>> started = env.launcher.Start(request);
   if (!started) return env.Fail(started.error());

@@ -58,7 +58,7 @@ std::string InDirectory(const std::optional<std::string>& directory, const std::
 uint32_t FindExecutableA(Env& env, Str file, Str directory, Ptr result) {
   std::optional<std::string> name, folder;
   if (!ReadOptional(env, directory, folder) || !(name = env.ReadString(file))) return 0;
-  if (!env.memory.LinearOk(result.addr, platform::MAX_PATH)) return Failed(env, ERROR_NOACCESS);
+  if (!env.Fits(result, platform::MAX_PATH)) return Failed(env, ERROR_NOACCESS);
   const hostfs::Result<hostfs::ResolvedPath> target = env.files.Resolve(InDirectory(folder, *name));
   if (!target) return Failed(env, target.error());
   hostfs::Result<std::string> program = target->hostPath;
