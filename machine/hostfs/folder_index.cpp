@@ -27,6 +27,12 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostFolder.c_str()), closedir);
   if (!dir) return FolderOpenError(errno);
   std::vector<FolderEntry> entries;
+  // Room for every entry the folder's size allows, so the list never moves as it grows;
+  // untouched room costs no memory.
+  struct stat folder;
+  if (fstat(dirfd(dir.get()), &folder) == 0) {
+    entries.reserve(std::min<size_t>(static_cast<size_t>(folder.st_size) / 16, 1u << 20));
+  }
   errno = 0;
   while (const dirent* d = readdir(dir.get())) {
     const std::string_view name = d->d_name;
@@ -59,9 +65,22 @@ std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<FolderEn
     const int c = x.folded.compare(y.folded);
     return c != 0 ? c < 0 : x.name < y.name;
   });
+  // Put in order in place, one cycle of the permutation at a time.
+  for (uint32_t k = 0; k < order.size(); ++k) {
+    if (order[k].at == k) continue;
+    FolderEntry held = std::move(entries[k]);
+    uint32_t j = k;
+    for (;;) {
+      const uint32_t from = order[j].at;
+      order[j].at = j;
+      if (from == k) break;
+      entries[j] = std::move(entries[from]);
+      j = from;
+    }
+    entries[j] = std::move(held);
+  }
   auto index = std::make_shared<FolderIndex>();
-  index->entries_.reserve(entries.size());
-  for (const Key& key : order) index->entries_.push_back(std::move(entries[key.at]));
+  index->entries_ = std::move(entries);
   std::vector<FolderEntry>& sorted = index->entries_;
 
   // Age orders alias numbering: birth time where every entry has one, else the inode number.
