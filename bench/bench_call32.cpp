@@ -47,8 +47,6 @@ constexpr machine::win32::ModuleDef kBenchModule{"bench", kBenchExports};
 struct Bridged {
   Bridged() : bridge(m.memory(), m.cpu(), m.data(), m.runtime(), m.kernel(), m.user()) {
     m.modules32().Register(kBenchModule);
-    // The bootstrap looks for kernel32's GetLastError.
-    m.modules32().Register(machine::win32::ModuleDef{"kernel32", kKernel32});
     bridge.InitBridge();
     sum2 = bridge.BindProc32(m.data().Literal("Sum2"), m.data().Literal("bench"),
                              m.data().Literal("ii"));
@@ -56,9 +54,6 @@ struct Bridged {
                               m.data().Literal("ppppiiiiii"));
     for (FarPtr& r : records) r = m.space().AllocateSegment(64, platform::SegmentKind::Data);
   }
-  static uint32_t NoError(machine::win32::Env&, machine::win32::Args) { return 0; }
-  static constexpr machine::win32::Export kKernel32[] = {{"GetLastError", "", NoError}};
-
   machine::Machine m;
   bridge::Bridge bridge;
   bridge::ProcId sum2 = -1, sum10 = -1;  // Sum10 with four pointers

@@ -3,7 +3,6 @@
 namespace bridge_test {
 
 Seen* seen = nullptr;
-machine::Machine* current = nullptr;
 
 namespace {
 
@@ -19,23 +18,6 @@ uint32_t Record(Env&, Args args) {
   return kResult;
 }
 
-// GetCapture (user32)
-uint32_t GetCapture(Env&, Args) {
-  ++seen->calls;
-  return current->user().Capture32();
-}
-
-// GetLastError (kernel32)
-uint32_t GetLastError(Env&, Args) {
-  return 0;
-}
-
-constexpr Export kKernel32[] = {
-    {"GetLastError", "", GetLastError},
-};
-constexpr Export kUser32[] = {
-    {"GetCapture", "", GetCapture},
-};
 // Names for the three lookups, and procedures of the templates the tests call.
 constexpr Export kTestMod[] = {
     {"Plain", "", Record},          {"_Plain@0", "", Record},      {"PlainA", "", Record},
@@ -48,8 +30,6 @@ constexpr Export kOther[] = {
 };
 
 void RegisterTestModules(machine::kernel16::Module32Table& modules) {
-  modules.Register(ModuleDef{"kernel32", kKernel32});
-  modules.Register(ModuleDef{"user32", kUser32});
   modules.Register(ModuleDef{"testmod", kTestMod});
   modules.Register(ModuleDef{"other", kOther});
 }
@@ -105,13 +85,11 @@ BridgeTest::BridgeTest(machine::MachineConfig config)
       user_(m_.user()),
       bridge_(m_.memory(), m_.cpu(), m_.data(), m_.runtime(), kernel_, user_) {
   seen = &seen_;
-  current = &m_;
   RegisterTestModules(m_.modules32());
 }
 
 BridgeTest::~BridgeTest() {
   seen = nullptr;
-  current = nullptr;
 }
 
 }  // namespace bridge_test

@@ -1,5 +1,5 @@
-// A machine with small 32-bit test modules, a bridge over it, and spies on the KERNEL and USER
-// calls the bridge makes.
+// A machine with its own 32-bit modules and small test modules beside them, a bridge over it,
+// and spies on the KERNEL and USER calls the bridge makes.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -21,7 +21,6 @@ struct Seen {
   uint32_t calls = 0;
 };
 extern Seen* seen;
-extern machine::Machine* current;
 
 inline constexpr uint32_t kResult = 0x600DF00D;
 
