@@ -154,6 +154,25 @@ TEST_F(Entries, MoveFile) {
   Expect("MoveFileA", {Text("T:\\gone"), Text("T:\\x")}, 0, ERROR_FILE_NOT_FOUND, "missing");
 }
 
+TEST_F(Entries, MoveFileAcrossDevices) {
+  struct stat shm, tmp;
+  if (stat("/dev/shm", &shm) != 0 || stat(temp.root().c_str(), &tmp) != 0 ||
+      shm.st_dev == tmp.st_dev) {
+    GTEST_SKIP() << "no second device at /dev/shm";
+  }
+  std::string pattern = "/dev/shm/reda-move-XXXXXX";
+  const std::string other = mkdtemp(pattern.data());
+  const std::string dos = "C:" + other;  // C: is the host root
+  EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\Docs\\README.TXT"), Text(dos + "/r.txt")}),
+            1u);
+  EXPECT_FALSE(HostExists("Docs/README.TXT"));
+  std::ifstream moved(other + "/r.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "readme");
+  Expect("MoveFileA", {Text("T:\\Docs\\Sub Folder"), Text(dos + "/f")}, 0, ERROR_NOT_SAME_DEVICE,
+         "a folder stays on its device");
+  std::filesystem::remove_all(other);
+}
+
 TEST_F(Entries, DeleteFileAndFolders) {
   Expect("DeleteFileA", {Text("T:\\locked.txt")}, 0, ERROR_ACCESS_DENIED, "read-only");
   EXPECT_TRUE(HostExists("locked.txt"));

@@ -30,6 +30,8 @@ TEST_F(Paths, DriveTypesAndDriveStrings) {
         << c.root.value_or("NULL");
   }
   EXPECT_NE(Call("kernel32", "GetDriveTypeA", {Text("C:\\")}), platform::DRIVE_NO_ROOT_DIR);
+  EXPECT_EQ(Call("kernel32", "GetDriveTypeA", {kBad}), platform::DRIVE_UNKNOWN);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS);
 
   const uint32_t buffer = Buffer(32);
   const std::string expected("C:\\\0R:\\\0T:\\\0\0", 13);
