@@ -7,14 +7,14 @@ namespace machine::kernel16 {
 
 int16_t Wvsprintf(platform::Memory& memory, platform::FarPtr dest, platform::FarPtr format,
                   platform::FarPtr args) {
-  const std::string spec = memory.ReadString(format);
+  const std::string pattern = memory.ReadString(format);
   std::string out;
-  for (size_t i = 0; i < spec.size(); ++i) {
-    if (spec[i] != '%' || i + 1 == spec.size()) {
-      out += spec[i];
+  for (size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != '%' || i + 1 == pattern.size()) {
+      out += pattern[i];
       continue;
     }
-    const char kind = spec[++i];
+    const char kind = pattern[++i];
     char number[8];
     switch (kind) {
       case 's': {
