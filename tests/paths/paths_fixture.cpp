@@ -1,75 +1,26 @@
 #include "tests/paths/paths_fixture.h"
 
-#include <stdlib.h>
-
-#include <fstream>
-#include <stdexcept>
-
-#include "machine/win32/modules.h"
 #include "platform/stack_frame.h"
+#include "tests/support/drives.h"
 
 namespace paths_test {
 
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  std::string pattern = fs::temp_directory_path() / "reda-paths-XXXXXX";
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
-  root_ = fs::canonical(pattern);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
-
-std::string TempFolder::File(std::string_view relative, std::string_view contents) {
-  const fs::path file = root_ / relative;
-  fs::create_directories(file.parent_path());
-  std::ofstream(file, std::ios::binary) << contents;
-  return file.string();
-}
-
-std::string TempFolder::Folder(std::string_view relative) {
-  fs::create_directories(root_ / relative);
-  return (root_ / relative).string();
-}
-
 namespace {
 
-machine::hostfs::HostFsConfig Drives(const TempFolder& c, const TempFolder& d,
-                                     const TempFolder& share) {
-  machine::hostfs::HostFsConfig config;
-  config.drives = {{'C', c.path().string(), {}}, {'D', d.path().string(), {}}};
-  config.shares = {{"SERVER", "SHARE", share.path().string()}};
-  config.drivesFromMounts = false;
-  config.hostCurrentDirectory = c.path().string();
-  return config;
-}
-
-machine::MachineConfig ConfigOf(machine::System system) {
+machine::MachineConfig ConfigOf(machine::System system, const test_support::TempFolder& c,
+                                const test_support::TempFolder& d,
+                                const test_support::TempFolder& share) {
   machine::MachineConfig config;
   config.system = system;
+  config.drives = test_support::DrivesOn({{'C', c.root(), {}}, {'D', d.root(), {}}}, c.root());
+  config.drives.shares = {{"SERVER", "SHARE", share.root()}};
+  config.environment = std::vector<machine::environment::Variable>{{"PATH", "C:\\"}};
   return config;
 }
 
 }  // namespace
 
-PathsTest::PathsTest()
-    : m_(ConfigOf(GetParam())),
-      files_(Drives(c_, d_, share_)),
-      environment_({{"PATH", "C:\\"}},
-                   [this](const std::string& host) {
-                     return files_.DosPathOfHost(host, false).value_or(host);
-                   }),
-      block_(m_.space(), environment_),
-      dos_(m_.memory(), files_, block_),
-      env32_(m_.memory(), files_, environment_, m_.profile(), windows_),
-      task_(m_.TaskWith(dos_, terminal_)) {
-  for (const machine::win32::ModuleDef& module : machine::win32::AllModules())
-    m_.modules32().Register(module);
-  m_.modules32().SetEnv(env32_);
-}
+PathsTest::PathsTest() : m_(ConfigOf(GetParam(), c_, d_, share_)), task_(m_.TaskWith(terminal_)) {}
 
 void PathsTest::SetUp() {
   bridge_ = std::make_unique<bridge::Bridge>(task_);
@@ -80,7 +31,7 @@ void PathsTest::SetUp() {
   names_ = std::make_unique<paths::PathNames>(task_, *api_);
   search_ = std::make_unique<paths::FileSearch>(task_, *api_);
   heapBlocks_ = m_.heap().BlocksInUse();
-  handles_ = env32_.handles.Count();
+  handles_ = m_.win32().handles.Count();
 }
 
 void PathsTest::TearDown() {

@@ -8,56 +8,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "bridge/bridge.h"
 #include "machine/dos/dos_services.h"
-#include "machine/environment/environment.h"
-#include "machine/environment/environment_block.h"
-#include "machine/hostfs/file_system.h"
 #include "machine/machine.h"
-#include "machine/win32/env.h"
 #include "paths/file_search.h"
 #include "paths/find_rec.h"
 #include "paths/path_names.h"
-#include "platform/terminal.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_terminal.h"
 #include "win32api/api.h"
 
 namespace paths_test {
-
-// A folder under the host's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return root_; }
-  // Creates parents as needed; each returns the host path.
-  std::string File(std::string_view relative, std::string_view contents = "");
-  std::string Folder(std::string_view relative);
-
- private:
-  std::filesystem::path root_;
-};
-
-class NoTerminal final : public platform::Terminal {
- public:
-  void InitTerminal() override {}
-  void Write(std::string_view) override {}
-  std::string ReadLine(size_t) override { return {}; }
-  [[noreturn]] void CloseTerminal() override { throw platform::TaskEnded{0}; }
-};
-
-class NoWindows final : public machine::win32::WindowAccess {
- public:
-  bool IsWindow32(uint32_t) const override { return false; }
-  uint32_t Capture32() const override { return 0; }
-};
 
 class PathsTest : public ::testing::TestWithParam<machine::System> {
  protected:
@@ -79,17 +44,12 @@ class PathsTest : public ::testing::TestWithParam<machine::System> {
 
   platform::Memory& memory() { return m_.memory(); }
   // 32-bit handles opened since start-up (the stock pen is there from the start).
-  size_t OpenHandles() const { return env32_.handles.Count() - handles_; }
+  size_t OpenHandles() { return m_.win32().handles.Count() - handles_; }
 
-  TempFolder c_, d_, share_;
+  test_support::TempFolder c_{"paths"}, d_{"paths"}, share_{"paths"};
   machine::Machine m_;
-  machine::hostfs::FileSystem files_;
-  machine::environment::Environment environment_;
-  machine::environment::EnvironmentBlock block_;
-  machine::dos::DosServices dos_;
-  NoWindows windows_;
-  machine::win32::Env env32_;
-  NoTerminal terminal_;
+  machine::dos::DosServices& dos_ = m_.dos();
+  test_support::TestTerminal terminal_;
   platform::Task task_;
   std::unique_ptr<bridge::Bridge> bridge_;
   std::unique_ptr<win32api::Api> api_;
