@@ -9,6 +9,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "machine/machine.h"
+#include "tests/support/drives.h"
+#include "tests/support/temp_folder.h"
 #include "tests/win32/win32_fixture.h"
 
 namespace machine::win32 {
@@ -211,6 +214,35 @@ TEST_F(Processes, WinExecOnTheHost) {
   EXPECT_TRUE(test::Eventually([&] { return fs::exists(temp.Host("Work/winexec.txt")); }));
   EXPECT_EQ(env.launcher.WinExecOnHost("reda-no-such-program-anywhere", 1), 2);
   EXPECT_EQ(env.launcher.WinExecOnHost("T:\\Nowhere\\prog", 1), 3);
+}
+
+// A bare name is looked for in the host's PATH folders on the host, though no drive holds them;
+// a path name still goes through the drives only.
+TEST(HostPath, BareNamesAreFoundThereWhateverTheDrives) {
+  test_support::TempFolder drive("process");
+  drive.Folder("tools");
+  fs::copy_file("/usr/bin/touch", drive.Host("tools/run"));
+  MachineConfig config;
+  config.drives = test_support::DrivesOn({{'C', drive.root(), {}}}, drive.root());
+  config.environment = std::vector<environment::Variable>{{"PATH", "/no/such/folder:/usr/bin/"}};
+  Machine m(config);
+  struct Case {
+    std::string_view line;
+    uint16_t result;
+    std::string_view made;  // the file the program leaves in the current directory
+  } cases[] = {
+      {"touch bare", 33, "bare"},
+      {"TOUCH.EXE in-other-case", 33, "in-other-case"},
+      {"C:\\tools\\run by-dos-path", 33, "by-dos-path"},
+      {"/usr/bin/touch through-the-drives", 3, ""},  // C:\usr\bin is no folder
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(m.win32().launcher.WinExecOnHost(std::string(c.line), 1), c.result) << c.line;
+  }
+  for (const Case& made : cases) {
+    if (made.made.empty()) continue;
+    EXPECT_TRUE(test::Eventually([&] { return fs::exists(drive.Host(made.made)); })) << made.line;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "machine/hostfs/folder_index.h"
 #include "machine/win32/errors.h"
 #include "machine/win32/process/command_line.h"
 #include "machine/win32/process/spawn.h"
@@ -57,6 +58,27 @@ bool IsExecutableFile(const std::string& hostPath) {
          access(hostPath.c_str(), X_OK) == 0;
 }
 
+namespace {
+
+// The host path of the first of the name's forms that is an executable entry of a host folder,
+// names compared as the drives compare them.
+std::optional<std::string> ProgramInHostFolder(const std::string& folder,
+                                               const std::vector<std::string>& forms) {
+  const hostfs::Result<std::shared_ptr<const hostfs::FolderIndex>> index =
+      hostfs::FolderIndex::Read(folder);
+  if (!index) return std::nullopt;
+  for (const std::string& form : forms) {
+    const std::optional<size_t> at = (*index)->Find(form);
+    if (!at) continue;
+    const std::string& entry = (*index)->entries()[*at].name;
+    std::string hostPath = folder.back() == '/' ? folder + entry : folder + "/" + entry;
+    if (IsExecutableFile(hostPath)) return hostPath;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 hostfs::Result<std::string> Launcher::FindProgram(std::string_view name) {
   if (name.empty()) return ERROR_FILE_NOT_FOUND;
   const std::vector<std::string> forms = NameForms(name);
@@ -69,18 +91,18 @@ hostfs::Result<std::string> Launcher::FindProgram(std::string_view name) {
     }
     return first;
   }
-  std::vector<std::string> folders = DosPathFolders();
-  folders.insert(folders.begin(), files_.GetCurrentDirectory());
-  for (const std::string& folder : folders) {
-    for (const std::string& form : forms) {
-      hostfs::Result<hostfs::ResolvedPath> r = files_.Resolve(folder + "\\" + form);
-      if (r && IsExecutableFile(r->hostPath)) return r->hostPath;
-    }
+  for (const std::string& form : forms) {
+    hostfs::Result<hostfs::ResolvedPath> r =
+        files_.Resolve(files_.GetCurrentDirectory() + "\\" + form);
+    if (r && IsExecutableFile(r->hostPath)) return r->hostPath;
+  }
+  for (const std::string& folder : HostPathFolders()) {
+    if (std::optional<std::string> found = ProgramInHostFolder(folder, forms)) return *found;
   }
   return ERROR_FILE_NOT_FOUND;
 }
 
-std::vector<std::string> Launcher::DosPathFolders() const {
+std::vector<std::string> Launcher::HostPathFolders() const {
   const std::optional<std::string> path = environment_.Get("PATH");
   const std::string_view folders = path ? std::string_view(*path) : kDefaultPath;
   std::vector<std::string> out;
@@ -89,7 +111,14 @@ std::vector<std::string> Launcher::DosPathFolders() const {
     if (end == std::string_view::npos) end = folders.size();
     const std::string_view folder = folders.substr(start, end - start);
     start = end + 1;
-    if (folder.empty() || folder[0] != '/') continue;
+    if (!folder.empty() && folder[0] == '/') out.emplace_back(folder);
+  }
+  return out;
+}
+
+std::vector<std::string> Launcher::DosPathFolders() const {
+  std::vector<std::string> out;
+  for (const std::string& folder : HostPathFolders()) {
     if (std::optional<std::string> dos = files_.DosPathOfHost(folder, false)) {
       out.push_back(std::move(*dos));
     }

@@ -5,8 +5,9 @@
 // Where a program is looked for:
 // - a name with a drive, '\' or '/' is a DOS path, through the machine's drives;
 // - a bare name is looked for in the machine's current directory, then in every folder of the
-//   environment's PATH (host folders, ':'-separated), names compared without regard to case
-//   as everywhere on the machine; only executable files count there;
+//   environment's PATH: host folders, ':'-separated, looked in on the host whether a drive holds
+//   them or not; names compared without regard to case as everywhere on the machine; only
+//   executable files count there;
 // - a name ending in ".exe" that is not found is looked for again without it, so that
 //   "touch.exe" finds the host's "touch". No ".exe" is ever appended: host programs have none.
 #pragma once
@@ -72,6 +73,8 @@ class Launcher {
                                               const std::optional<std::string>& directory);
 
  private:
+  // The absolute folders of the environment's PATH, as the host spells them.
+  std::vector<std::string> HostPathFolders() const;
   hostfs::Result<std::string> HostFolderOf(const std::optional<std::string>& directory);
   std::vector<std::string> EnvironmentEntries() const;
   hostfs::Result<std::shared_ptr<Child>> Spawn(std::string program, std::vector<std::string> argv,
