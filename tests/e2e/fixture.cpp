@@ -1,32 +1,8 @@
 #include "tests/e2e/fixture.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
 
 namespace e2e {
-
-namespace fs = std::filesystem;
-
-FixtureFolder::FixtureFolder(std::string_view tag) {
-  std::string pattern = (fs::temp_directory_path() / ("reda-e2e-" + std::string(tag) + "-XXXXXX"));
-  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp " + pattern);
-  root_ = fs::canonical(pattern);
-}
-
-FixtureFolder::~FixtureFolder() {
-  std::error_code ignored;
-  fs::remove_all(root_, ignored);
-}
-
-void FixtureFolder::File(std::string_view name, size_t size) const {
-  std::ofstream(root_ / name, std::ios::binary) << std::string(size, 'x');
-}
-
-void FixtureFolder::Folder(std::string_view name) const {
-  fs::create_directories(root_ / name);
-}
 
 Launch PlainLaunch(const std::string& cwd, std::vector<std::string> args) {
   args.insert(args.begin(), {"--ui=plain", "--no-auto-drives"});

@@ -1,8 +1,7 @@
-// A small folder tree made for one test suite, mapped as the machine's drives, and the launch of
-// reda on it with a fixed environment.
+// The launch of reda on a test's folders with a fixed environment, and the masking of what differs
+// from host to host.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,24 +9,6 @@
 #include "tests/e2e/reda_process.h"
 
 namespace e2e {
-
-class FixtureFolder {
- public:
-  // An empty folder under the host's temporary folder; removed with the object.
-  explicit FixtureFolder(std::string_view tag);
-  ~FixtureFolder();
-  FixtureFolder(const FixtureFolder&) = delete;
-  FixtureFolder& operator=(const FixtureFolder&) = delete;
-
-  const std::filesystem::path& Path() const { return root_; }
-  std::string operator/(std::string_view name) const { return (root_ / name).string(); }
-  // A file of `size` bytes.
-  void File(std::string_view name, size_t size) const;
-  void Folder(std::string_view name) const;
-
- private:
-  std::filesystem::path root_;
-};
 
 // reda in `cwd` with the plain front end, no drives but those given, and an environment of
 // PATH, windir and temp only.

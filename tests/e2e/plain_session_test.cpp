@@ -15,6 +15,7 @@
 
 #include "tests/e2e/fixture.h"
 #include "tests/e2e/reda_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace e2e {
 namespace {
@@ -25,22 +26,22 @@ using namespace std::chrono_literals;
 class PlainSession : public testing::Test {
  protected:
   static void SetUpTestSuite() {
-    fixture_ = new FixtureFolder("plain");
-    const FixtureFolder& f = *fixture_;
+    fixture_ = new test_support::TempFolder("e2e-plain");
+    const test_support::TempFolder& f = *fixture_;
     f.Folder("Program Files/Common Files");
-    f.File("Program Files/README.TXT", 1234);
-    f.File("Program Files/A name longer than its column.txt", 5);
-    f.File("Program Files/locked.txt", 0);
-    fs::permissions(f / "Program Files/locked.txt",
+    f.File("Program Files/README.TXT", std::string(1234, 'x'));
+    f.File("Program Files/A name longer than its column.txt", std::string(5, 'x'));
+    f.File("Program Files/locked.txt");
+    fs::permissions(f.Host("Program Files/locked.txt"),
                     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    f.File("Program Files/.profile", 17);
-    f.File("Program Files/DVD image.iso", 0);
+    f.File("Program Files/.profile", std::string(17, 'x'));
+    f.File("Program Files/DVD image.iso");
     // Sparse: 3 GiB, whose low 32 bits read as a negative size.
-    fs::resize_file(f / "Program Files/DVD image.iso", 3ull << 30);
+    fs::resize_file(f.Host("Program Files/DVD image.iso"), 3ull << 30);
     // A program the machine starts by its DOS path: it leaves a file named by its argument.
     f.Folder("tools");
-    std::ofstream(f / "tools/leave-file") << "#!/bin/sh\necho left > \"$1\"\n";
-    fs::permissions(f / "tools/leave-file", fs::perms::owner_all);
+    std::ofstream(f.Host("tools/leave-file")) << "#!/bin/sh\necho left > \"$1\"\n";
+    fs::permissions(f.Host("tools/leave-file"), fs::perms::owner_all);
     f.Folder("cd");
     f.Folder("stick");
     f.Folder("server");
@@ -53,20 +54,20 @@ class PlainSession : public testing::Test {
 
   // C: the fixture, D: to G: one drive of each further type, booted in C:\Program Files.
   static Launch Session(std::vector<std::string> args = {}) {
-    const FixtureFolder& f = *fixture_;
+    const test_support::TempFolder& f = *fixture_;
     for (const std::string& drive :
-         {"--drive=C=" + f.Path().string() + ",fixed", "--drive=D=" + (f / "cd") + ",cdrom",
-          "--drive=E=" + (f / "stick") + ",removable", "--drive=F=" + (f / "server") + ",network",
-          "--drive=G=" + (f / "ram") + ",ram"}) {
+         {"--drive=C=" + f.root() + ",fixed", "--drive=D=" + f.Host("cd") + ",cdrom",
+          "--drive=E=" + f.Host("stick") + ",removable",
+          "--drive=F=" + f.Host("server") + ",network", "--drive=G=" + f.Host("ram") + ",ram"}) {
       args.push_back(drive);
     }
-    return PlainLaunch(f / "Program Files", std::move(args));
+    return PlainLaunch(f.Host("Program Files"), std::move(args));
   }
 
-  static FixtureFolder* fixture_;
+  static test_support::TempFolder* fixture_;
   std::error_code ignored_;
 };
-FixtureFolder* PlainSession::fixture_ = nullptr;
+test_support::TempFolder* PlainSession::fixture_ = nullptr;
 
 // The report on a machine with the bridge, its memory figures masked.
 constexpr std::string_view kReport =
@@ -151,57 +152,68 @@ TEST_F(PlainSession, WaysOfEndingAtThePrompts) {
 }
 
 TEST_F(PlainSession, AStartedProgramRunsInTheCurrentDirectory) {
-  const fs::path made = fixture_->Path() / "Program Files" / "made by child.txt";
-  const Outcome outcome =
-      RunReda(Session(), "nothing\nC:\\tools\\leave-file \"made by child.txt\"\nq\n");
-  EXPECT_EQ(Transcript(outcome), std::string(kReport) +
-                                     "Enter a File Spec: nothing\r\n\r\n"
-                                     "Enter a Program name: C:\\tools\\leave-file "
-                                     "\"made by child.txt\"\r\n"
-                                     "Enter a File Spec: q\r\n");
-  EXPECT_EQ(outcome.exitCode, 0);
-  // The loop does not wait for the program; give it a moment.
-  for (int i = 0; i < 100 && fs::file_size(made, ignored_) != 5; ++i) {
-    std::this_thread::sleep_for(20ms);
+  // By its DOS path, and by a bare name from the host's PATH, which no drive holds here.
+  const struct {
+    std::string program;
+    uintmax_t madeSize;
+  } cases[] = {{"C:\\tools\\leave-file \"made by child.txt\"", 5},
+               {"touch \"made by child.txt\"", 0}};
+  const std::string made = fixture_->Host("Program Files/made by child.txt");
+  for (const auto& c : cases) {
+    const Outcome outcome = RunReda(Session(), "nothing\n" + c.program + "\nq\n");
+    EXPECT_EQ(Transcript(outcome), std::string(kReport) +
+                                       "Enter a File Spec: nothing\r\n\r\n"
+                                       "Enter a Program name: " +
+                                       c.program +
+                                       "\r\n"
+                                       "Enter a File Spec: q\r\n");
+    EXPECT_EQ(outcome.exitCode, 0);
+    // The loop does not wait for the program; give it a moment.
+    for (int i = 0; i < 100 && fs::file_size(made, ignored_) != c.madeSize; ++i) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(fs::file_size(made, ignored_), c.madeSize) << c.program;
+    fs::remove(made, ignored_);
   }
-  EXPECT_EQ(fs::file_size(made, ignored_), 5u);
-  fs::remove(made);
 }
 
 // Without the bridge each of the nine direct 32-bit calls of the report asks whether to go on.
 constexpr std::string_view kQuestion = "Call32: Error calling 32 bit function, continue? [Yes/No] ";
 
+// The report without the bridge up to its drives: every memory figure is 0.
+constexpr std::string_view kStatusAndMemoryWithoutBridge =
+    "Win32 Init Status = FALSE\r\n"
+    "\r\n"
+    "System memory in use : 0%\r\n"
+    "Total physical memory: 0 bytes\r\n"
+    "Free  physical memory: 0 bytes\r\n"
+    "Total page file      : 0 bytes\r\n"
+    "Free  page file      : 0 bytes\r\n"
+    "Total virtual memory : 0 bytes\r\n"
+    "Free  virtual memory : 0 bytes\r\n"
+    "\r\n";
+
 TEST_F(PlainSession, WithoutTheBridgeTheReportAsksNineTimesAndListsNothing) {
   const Outcome outcome = RunReda(Session({"--system=win31", "--answer=yes"}), "*.*\nq\n");
-  EXPECT_EQ(outcome.out,
-            "Win32 Init Status = FALSE\r\n"
-            "\r\n"
-            "System memory in use : 0%\r\n"
-            "Total physical memory: 0 bytes\r\n"
-            "Free  physical memory: 0 bytes\r\n"
-            "Total page file      : 0 bytes\r\n"
-            "Free  page file      : 0 bytes\r\n"
-            "Total virtual memory : 0 bytes\r\n"
-            "Free  virtual memory : 0 bytes\r\n"
-            "\r\n"
-            "Drive A: = Unknown drive\r\n"
-            "Drive B: = Unknown drive\r\n"
-            "Drive C: = Unknown drive\r\n"
-            "Drive D: = Unknown drive\r\n"
-            "Drive E: = Unknown drive\r\n"
-            "Drive F: = Unknown drive\r\n"
-            "Drive G: = Unknown drive\r\n"
-            "Drive H: = Unknown drive\r\n"
-            "\r\n"
-            "The current directory is: C:\\PROGRA~1\r\n"
-            "The current drive is    : C:\r\n"
-            "\\WIN95 is on this drive : FALSE\r\n"
-            "Your Windows is in      : C:\\WINDOWS\r\n"
-            "Your TEMP directory is  : C:\\TEMP\r\n"
-            "\r\n"
-            "Enter a File Spec: *.*\r\n"
-            "\r\n"
-            "Enter a Program name: q\r\n");
+  EXPECT_EQ(outcome.out, std::string(kStatusAndMemoryWithoutBridge) +
+                             "Drive A: = Unknown drive\r\n"
+                             "Drive B: = Unknown drive\r\n"
+                             "Drive C: = Unknown drive\r\n"
+                             "Drive D: = Unknown drive\r\n"
+                             "Drive E: = Unknown drive\r\n"
+                             "Drive F: = Unknown drive\r\n"
+                             "Drive G: = Unknown drive\r\n"
+                             "Drive H: = Unknown drive\r\n"
+                             "\r\n"
+                             "The current directory is: C:\\PROGRA~1\r\n"
+                             "The current drive is    : C:\r\n"
+                             "\\WIN95 is on this drive : FALSE\r\n"
+                             "Your Windows is in      : C:\\WINDOWS\r\n"
+                             "Your TEMP directory is  : C:\\TEMP\r\n"
+                             "\r\n"
+                             "Enter a File Spec: *.*\r\n"
+                             "\r\n"
+                             "Enter a Program name: q\r\n");
   std::string nine;
   for (int i = 0; i < 9; ++i) nine += std::string(kQuestion) + "Yes\n";
   EXPECT_EQ(outcome.err, nine);
@@ -212,25 +224,12 @@ TEST_F(PlainSession, StoppingAtTheQuestionEndsWithOne) {
   struct Case {
     std::string answerOption;
     std::string_view input;
-    std::string_view out, err;
+    std::string out, err;
   } cases[] = {
-      {"--answer=no", "", "Win32 Init Status = FALSE\r\n\r\n",
-       "Call32: Error calling 32 bit function, continue? [Yes/No] No\n"},
+      {"--answer=no", "", "Win32 Init Status = FALSE\r\n\r\n", std::string(kQuestion) + "No\n"},
       // Asked on standard input: the memory query goes on, drive A's stops.
-      {"--answer=ask", "y\nno\n",
-       "Win32 Init Status = FALSE\r\n"
-       "\r\n"
-       "System memory in use : 0%\r\n"
-       "Total physical memory: 0 bytes\r\n"
-       "Free  physical memory: 0 bytes\r\n"
-       "Total page file      : 0 bytes\r\n"
-       "Free  page file      : 0 bytes\r\n"
-       "Total virtual memory : 0 bytes\r\n"
-       "Free  virtual memory : 0 bytes\r\n"
-       "\r\n"
-       "Drive A: = ",
-       "Call32: Error calling 32 bit function, continue? [Yes/No] y\n"
-       "Call32: Error calling 32 bit function, continue? [Yes/No] no\n"},
+      {"--answer=ask", "y\nno\n", std::string(kStatusAndMemoryWithoutBridge) + "Drive A: = ",
+       std::string(kQuestion) + "y\n" + std::string(kQuestion) + "no\n"},
   };
   for (const Case& c : cases) {
     const Outcome outcome = RunReda(Session({"--system=win31", c.answerOption}), c.input);

@@ -14,6 +14,7 @@
 
 #include "tests/e2e/fixture.h"
 #include "tests/e2e/reda_process.h"
+#include "tests/support/temp_folder.h"
 
 namespace e2e {
 namespace {
@@ -70,15 +71,16 @@ class TmuxSession {
 TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
 
-  FixtureFolder fixture("tmux");
+  test_support::TempFolder fixture("e2e-tmux");
   // Enough entries that the listing pushes the report out of the window's view.
-  for (int i = 0; i < 40; ++i) fixture.File("Entry number " + std::to_string(100 + i) + ".txt", i);
-  const std::string status = fixture / "status";
-  const Launch launch = PlainLaunch(fixture.Path().string(), {});
-  std::string command = "cd " + ShellQuoted(fixture.Path().string()) + " && env -i TERM=\"$TERM\"";
+  for (int i = 0; i < 40; ++i)
+    fixture.File("Entry number " + std::to_string(100 + i) + ".txt", std::string(i, 'x'));
+  const std::string status = fixture.Host("status");
+  const Launch launch = PlainLaunch(fixture.root(), {});
+  std::string command = "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\"";
   for (const std::string& variable : launch.env) command += " " + ShellQuoted(variable);
   command += " " + ShellQuoted(RedaBinary()) + " --ui=window --no-auto-drives " +
-             ShellQuoted("--drive=C=" + fixture.Path().string() + ",fixed") + "; echo $? > " +
+             ShellQuoted("--drive=C=" + fixture.root() + ",fixed") + "; echo $? > " +
              ShellQuoted(status) + "; sleep 30";
 
   TmuxSession tmux(command);
