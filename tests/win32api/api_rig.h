@@ -1,12 +1,11 @@
-// A whole task for the API layer: a temporary folder mapped as C: (current, at its root), a
-// second as D: and the host's root as Z:, the DOS services and the 32-bit modules over them, the
-// relay trace, a scripted message box, and the bridge and API layer, ready to be started as the
-// program starts them.
+// A whole task for the API layer: the machine with a temporary folder mapped as C: (current, at
+// its root) and a second as D:, no other drive, the relay trace and a scripted message box; the
+// DOS services observed, and the bridge and API layer, ready to be started as the program starts
+// them.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -14,52 +13,14 @@
 #include <vector>
 
 #include "bridge/bridge.h"
-#include "machine/dos/dos_services.h"
-#include "machine/environment/environment.h"
-#include "machine/environment/environment_block.h"
-#include "machine/hostfs/file_system.h"
-#include "machine/kernel16/dialog_host.h"
 #include "machine/machine.h"
-#include "machine/win32/env.h"
 #include "platform/dos16.h"
-#include "platform/terminal.h"
-#include "platform/user16.h"
+#include "tests/support/scripted_dialogs.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/test_terminal.h"
 #include "win32api/api.h"
 
 namespace win32api_test {
-
-// A folder under the host's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return root_; }
-  // Creates parents as needed; each returns the host path.
-  std::string File(std::string_view relative, std::string_view contents = "");
-  std::string Folder(std::string_view relative);
-
- private:
-  std::filesystem::path root_;
-};
-
-// Answers every message box with `answer` and keeps what was asked.
-class ScriptedDialogs final : public machine::kernel16::DialogHost {
- public:
-  struct Question {
-    std::string text, caption;
-    uint16_t style;
-  };
-  int16_t AskMessageBox(std::string_view text, std::string_view caption, uint16_t style) override {
-    asked.push_back({std::string(text), std::string(caption), style});
-    return answer;
-  }
-
-  int16_t answer = platform::IDYES;
-  std::vector<Question> asked;
-};
 
 // The machine's DOS services, with the calls of GetEnv16 counted and attributes scripted for
 // names no host folder can hold (a volume label).
@@ -96,20 +57,6 @@ class ObservedDos final : public platform::Dos16 {
   platform::Dos16& inner_;
   const platform::Memory& memory_;
   std::map<std::string, Attributes> scripted_;
-};
-
-class NoTerminal final : public platform::Terminal {
- public:
-  void InitTerminal() override {}
-  void Write(std::string_view) override {}
-  std::string ReadLine(size_t) override { return {}; }
-  [[noreturn]] void CloseTerminal() override { throw platform::TaskEnded{0}; }
-};
-
-class NoWindows final : public machine::win32::WindowAccess {
- public:
-  bool IsWindow32(uint32_t) const override { return false; }
-  uint32_t Capture32() const override { return 0; }
 };
 
 struct RigOptions {
@@ -149,20 +96,14 @@ class Rig {
   bool Called(std::string_view exportName) const;
 
   uint32_t HeapBlocks() { return m.heap().BlocksInUse(); }
-  size_t OpenHandles() const { return env32.handles.Count(); }
+  size_t OpenHandles() { return m.win32().handles.Count(); }
 
-  TempFolder c, d;
-  ScriptedDialogs dialogs;
+  test_support::TempFolder c{"win32api"}, d{"win32api"};
+  test_support::ScriptedDialogs dialogs;
   std::FILE* trace;
   machine::Machine m;
-  machine::hostfs::FileSystem files;
-  machine::environment::Environment environment;
-  machine::environment::EnvironmentBlock block;
-  machine::dos::DosServices machineDos;
   ObservedDos dos;
-  NoWindows windows;
-  machine::win32::Env env32;
-  NoTerminal terminal;
+  test_support::TestTerminal terminal;
   platform::Task task;
   bridge::Bridge bridge;
   win32api::Api api;

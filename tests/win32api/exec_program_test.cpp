@@ -65,7 +65,7 @@ TEST_P(ExecProgramTest, StartsTheProgramInTheCurrentDirectory) {
   } else {
     EXPECT_GT(result, 31u) << "WinExec's instance handle";
   }
-  EXPECT_TRUE(AppearsSoon(rig_.c.path() / "started"));
+  EXPECT_TRUE(AppearsSoon(rig_.c.Host("started")));
 }
 
 TEST_P(ExecProgramTest, ACommandThatCannotStartGivesZeroOrWinExecsError) {
@@ -82,12 +82,12 @@ TEST_P(ExecProgramTest, ACommandThatCannotStartGivesZeroOrWinExecsError) {
 TEST_P(ExecProgramTest, NeverRunsAShell) {
   Exec("touch ran $(touch X) ;touch Y");
   // touch makes its files in order, so the last one says it is done.
-  ASSERT_TRUE(AppearsSoon(rig_.c.path() / "Y"));
-  EXPECT_TRUE(fs::exists(rig_.c.path() / "ran"));
-  EXPECT_TRUE(fs::exists(rig_.c.path() / "$(touch"));
-  EXPECT_TRUE(fs::exists(rig_.c.path() / "X)"));
-  EXPECT_TRUE(fs::exists(rig_.c.path() / ";touch"));
-  EXPECT_FALSE(fs::exists(rig_.c.path() / "X"));
+  ASSERT_TRUE(AppearsSoon(rig_.c.Host("Y")));
+  EXPECT_TRUE(fs::exists(rig_.c.Host("ran")));
+  EXPECT_TRUE(fs::exists(rig_.c.Host("$(touch")));
+  EXPECT_TRUE(fs::exists(rig_.c.Host("X)")));
+  EXPECT_TRUE(fs::exists(rig_.c.Host(";touch")));
+  EXPECT_FALSE(fs::exists(rig_.c.Host("X")));
 }
 
 TEST_P(ExecProgramTest, ALineLongerThan511CharactersArrivesWhole) {
