@@ -25,7 +25,10 @@ constexpr uint32_t STILL_ACTIVE = 259;
 // The fields of /proc/<pid>/stat after the command name; empty once the process is gone.
 std::vector<std::string> StatFields(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The file is one line. A process reaped between the open and the read fails the read (ESRCH);
+  // getline takes that as the stream's failure where a buffer iterator would throw.
+  std::string text;
+  std::getline(in, text);
   std::vector<std::string> fields;
   const size_t close = text.rfind(')');
   if (close == std::string::npos) return fields;
