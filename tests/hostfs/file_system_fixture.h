@@ -18,6 +18,7 @@ class FileSystemTest : public ::testing::Test {
     tree_.Dir("Program Files/Common Files");
     tree_.File("Program Files/Common Files/tool.exe", "12345");
     tree_.File("Program Files/readme.txt", "read me");
+    tree_.WaitUntilYoungerThan("Program Files");
     tree_.Dir("Program Data");
     tree_.File("a+b.txt", "ab");
     tree_.File(".hidden");

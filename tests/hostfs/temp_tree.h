@@ -1,8 +1,11 @@
 // A folder tree made in a temporary folder for one test, removed afterwards.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +39,23 @@ class TempTree {
   void Dir(const std::string& rel) const { std::filesystem::create_directories(Host(rel)); }
   void File(const std::string& rel, const std::string& content = "") const {
     std::ofstream(Host(rel), std::ios::binary) << content;
+  }
+  // Returns once an entry made now is born later than `rel`. The host stamps births from a
+  // coarse clock, so entries made within one tick are of equal age, and then their inode
+  // numbers order them, which the host hands out again as other entries go.
+  void WaitUntilYoungerThan(const std::string& rel) const {
+    struct statx st;
+    if (statx(AT_FDCWD, Host(rel).c_str(), 0, STATX_BTIME, &st) != 0) return;
+    if ((st.stx_mask & STATX_BTIME) == 0) return;
+    for (;;) {
+      timespec now{};
+      clock_gettime(CLOCK_REALTIME_COARSE, &now);
+      if (now.tv_sec > st.stx_btime.tv_sec ||
+          (now.tv_sec == st.stx_btime.tv_sec && now.tv_nsec > st.stx_btime.tv_nsec)) {
+        return;
+      }
+      usleep(500);
+    }
   }
 
  private:
