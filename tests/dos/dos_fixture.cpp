@@ -1,55 +1,30 @@
 #include "dos_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include "tests/support/drives.h"
 
 namespace dos_test {
 
-namespace fs = std::filesystem;
-
-TempFolder::TempFolder() {
-  std::string tmpl = (fs::temp_directory_path() / "reda-dos-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
-  path_ = tmpl;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  // Read-only folders must become writable again before their entries can go.
-  for (const auto& entry : fs::recursive_directory_iterator(path_, ec))
-    if (entry.is_directory(ec)) fs::permissions(entry.path(), fs::perms::owner_all, ec);
-  fs::remove_all(path_, ec);
-}
-
-std::string TempFolder::File(std::string_view relative, std::string_view contents) {
-  const fs::path p = fs::path(path_) / relative;
-  fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary) << contents;
-  return p.string();
-}
-
-std::string TempFolder::Folder(std::string_view relative) {
-  const fs::path p = fs::path(path_) / relative;
-  fs::create_directories(p);
-  return p.string();
-}
-
-machine::hostfs::HostFsConfig DrivesFor(const TempFolder& d, const TempFolder& e) {
-  machine::hostfs::HostFsConfig config;
-  config.drives = {{'D', d.path(), {}}, {'E', e.path(), {}}};
+machine::hostfs::HostFsConfig DrivesFor(const test_support::TempFolder& d,
+                                        const test_support::TempFolder& e) {
+  machine::hostfs::HostFsConfig config =
+      test_support::DrivesOn({{'D', d.root(), {}}, {'E', e.root(), {}}}, d.root());
   config.removedLetters = {'C'};
-  config.drivesFromMounts = false;
-  config.hostCurrentDirectory = d.path();
   return config;
 }
 
-DosTest::DosTest()
-    : files(DrivesFor(driveD, driveE)),
-      environment({{"windir", "C:\\WINDOWS"}, {"Path", "C:\\BIN"}, {"PATHEXT", ".COM"}},
-                  [](const std::string& host) { return host; }),
-      block(space, environment),
-      dos(space.View(), files, block) {}
+namespace {
+
+machine::MachineConfig ConfigOf(const test_support::TempFolder& d,
+                                const test_support::TempFolder& e) {
+  machine::MachineConfig config;
+  config.drives = DrivesFor(d, e);
+  config.environment = {{"windir", "C:\\WINDOWS"}, {"Path", "C:\\BIN"}, {"PATHEXT", ".COM"}};
+  return config;
+}
+
+}  // namespace
+
+DosTest::DosTest() : m(ConfigOf(driveD, driveE)) {}
 
 platform::FarPtr DosTest::Text(std::string_view text, bool terminate) {
   const uint32_t size = static_cast<uint32_t>(text.size()) + (terminate ? 1 : 0);

@@ -1,6 +1,6 @@
-// A machine's worth of DOS services over two temporary folders mapped as D: and E: (no C:),
-// with the host's current directory at D:'s root, and helpers that place arguments in task
-// memory.
+// The machine's DOS services over two temporary folders mapped as D: and E: (no C:), with the
+// host's current directory at D:'s root and a small environment, and helpers that place
+// arguments in task memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,32 +8,16 @@
 #include <string>
 #include <string_view>
 
-#include "machine/dos/dos_services.h"
-#include "machine/environment/environment.h"
-#include "machine/environment/environment_block.h"
-#include "machine/hostfs/file_system.h"
-#include "machine/memory/address_space.h"
+#include "machine/machine.h"
 #include "platform/dos_records.h"
+#include "tests/support/temp_folder.h"
 
 namespace dos_test {
 
-// A folder under the host's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  const std::string& path() const { return path_; }
-  // Creates parents as needed; returns the host path.
-  std::string File(std::string_view relative, std::string_view contents = "");
-  std::string Folder(std::string_view relative);
-
- private:
-  std::string path_;
-};
-
 // D: and E: on the two folders, no C:, no drives from the host's mounts, the host's current
 // directory at D:'s root.
-machine::hostfs::HostFsConfig DrivesFor(const TempFolder& d, const TempFolder& e);
+machine::hostfs::HostFsConfig DrivesFor(const test_support::TempFolder& d,
+                                        const test_support::TempFolder& e);
 
 // The short string at p.
 std::string ShortText(const platform::Memory& memory, platform::FarPtr p);
@@ -62,12 +46,11 @@ class DosTest : public ::testing::Test {
 
   platform::Memory& mem() { return space.View(); }
 
-  TempFolder driveD, driveE;
-  machine::memory::AddressSpace space{16u << 20};
-  machine::hostfs::FileSystem files;
-  machine::environment::Environment environment;
-  machine::environment::EnvironmentBlock block;
-  machine::dos::DosServices dos;
+  test_support::TempFolder driveD{"dos"}, driveE{"dos"};
+  machine::Machine m;
+  machine::memory::AddressSpace& space = m.space();
+  machine::dos::DosServices& dos = m.dos();
+  const machine::environment::EnvironmentBlock& block = m.environmentBlock();
 };
 
 }  // namespace dos_test

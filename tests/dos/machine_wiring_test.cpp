@@ -5,11 +5,11 @@ namespace dos_test {
 namespace {
 
 TEST(MachineDosTest, DosAndKernel32ShareDrivesAndTheEnvironmentNamesTempThroughThem) {
-  TempFolder d, e;
+  test_support::TempFolder d("dos"), e("dos");
   e.Folder("Work Dir");
   machine::MachineConfig config;
   config.drives = DrivesFor(d, e);
-  config.environment = {{"TMPDIR", e.path() + "/Work Dir"}, {"windir", "C:\\WINDOWS"}};
+  config.environment = {{"TMPDIR", e.Host("Work Dir")}, {"windir", "C:\\WINDOWS"}};
   machine::Machine m(config);
   platform::Memory& mem = m.memory();
   const platform::FarPtr scratch = m.space().AllocateSegment(512, platform::SegmentKind::Data);

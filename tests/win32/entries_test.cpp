@@ -18,7 +18,7 @@ using platform::WIN32_FIND_DATA;
 class Entries : public test::Win32Test {
  protected:
   Entries() {
-    temp.Dir("Docs/Sub Folder");
+    temp.Folder("Docs/Sub Folder");
     temp.File("Docs/README.TXT", "readme");
     temp.File("Docs/Long Report 2021.txt", "long");
     temp.File("Docs/.hidden", "");
@@ -160,17 +160,15 @@ TEST_F(Entries, MoveFileAcrossDevices) {
       shm.st_dev == tmp.st_dev) {
     GTEST_SKIP() << "no second device at /dev/shm";
   }
-  std::string pattern = "/dev/shm/reda-move-XXXXXX";
-  const std::string other = mkdtemp(pattern.data());
-  const std::string dos = "C:" + other;  // C: is the host root
+  const test_support::TempFolder other("move", "/dev/shm");
+  const std::string dos = "C:" + other.root();  // C: is the host root
   EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\Docs\\README.TXT"), Text(dos + "/r.txt")}),
             1u);
   EXPECT_FALSE(HostExists("Docs/README.TXT"));
-  std::ifstream moved(other + "/r.txt");
+  std::ifstream moved(other.Host("r.txt"));
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(moved), {}), "readme");
   Expect("MoveFileA", {Text("T:\\Docs\\Sub Folder"), Text(dos + "/f")}, 0, ERROR_NOT_SAME_DEVICE,
          "a folder stays on its device");
-  std::filesystem::remove_all(other);
 }
 
 TEST_F(Entries, DeleteFileAndFolders) {

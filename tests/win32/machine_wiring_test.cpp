@@ -5,18 +5,17 @@
 #include <filesystem>
 
 #include "machine/machine.h"
-#include "tests/hostfs/temp_tree.h"
+#include "tests/support/drives.h"
+#include "tests/support/temp_folder.h"
 #include "tests/win32/win32_fixture.h"
 
 namespace machine::win32 {
 namespace {
 
 TEST(MachineWiring, ModulesAreCalledWithTheMachinesEnv) {
-  hostfs::test::TempTree temp;
+  test_support::TempFolder temp("win32");
   MachineConfig config;
-  config.drives.drives = {{'T', temp.root(), {}}};
-  config.drives.drivesFromMounts = false;
-  config.drives.hostCurrentDirectory = temp.root();
+  config.drives = test_support::DrivesOn({{'T', temp.root(), {}}}, temp.root());
   Machine m(std::move(config));
 
   kernel16::Module32Table& modules = m.modules32();

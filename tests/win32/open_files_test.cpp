@@ -25,7 +25,7 @@ class OpenFiles : public test::Win32Test {
     temp.File("old.txt", "0123456789");
     temp.File("locked.txt", "keep");
     chmod(temp.Host("locked.txt").c_str(), 0444);
-    temp.Dir("folder");
+    temp.Folder("folder");
   }
   uint32_t Open(std::string_view name, uint32_t access, uint32_t disposition, uint32_t flags = 0) {
     return Call("kernel32", "CreateFileA", {Text(name), access, 3, 0, disposition, flags, 0});

@@ -10,7 +10,7 @@ namespace {
 class Paths : public test::Win32Test {
  protected:
   Paths() {
-    temp.Dir("Program Files/Common Files");
+    temp.Folder("Program Files/Common Files");
     temp.File("Program Files/Read Me Now.txt", "x");
   }
 };

@@ -40,7 +40,7 @@ std::vector<std::string> StatFields(pid_t pid) {
 class Processes : public test::Win32Test {
  protected:
   Processes() {
-    temp.Dir("Work");
+    temp.Folder("Work");
     EXPECT_EQ(Call("kernel32", "SetCurrentDirectoryA", {Text("T:\\Work")}), 1u);
   }
   // CreateProcessA as the program calls it; the PROCESS_INFORMATION when it started.
@@ -149,7 +149,7 @@ TEST_F(Processes, NoZombieAfterCloseHandle) {
 }
 
 TEST_F(Processes, AProgramByDosPathWithBlanksUnquoted) {
-  temp.Dir("My Tools");
+  temp.Folder("My Tools");
   fs::copy_file("/usr/bin/touch", temp.Host("My Tools/run"));
   EXPECT_EQ(Run("t:\\my tools\\RUN by-path.txt"), 0u);
   EXPECT_EQ(Run("\"T:\\My Tools\\run.exe\" quoted.txt"), 0u) << "\".exe\" is dropped when absent";

@@ -18,7 +18,7 @@ class Shell : public test::Win32Test {
  protected:
   Shell() {
     env.launcher.SetOpener("rm");
-    temp.Dir("Docs");
+    temp.Folder("Docs");
     temp.File("Docs/Letter to Ann.txt", "Dear Ann");
   }
   uint32_t Execute(uint32_t verb, std::string_view file, uint32_t params, uint32_t directory) {
@@ -63,7 +63,7 @@ TEST_F(Shell, FailuresGiveShellCodesAndLastErrors) {
 }
 
 TEST_F(Shell, FindExecutableNamesTheProgramOrTheOpener) {
-  temp.Dir("Bin");
+  temp.Folder("Bin");
   fs::copy_file("/usr/bin/true", temp.Host("Bin/Tool"));
   const uint32_t result = Buffer(platform::MAX_PATH);
   EXPECT_GT(Call("shell32", "FindExecutableA", {Text("tool"), Text("T:\\bin"), result}), 32u);

@@ -2,21 +2,17 @@
 
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <thread>
 
 #include "machine/win32/modules.h"
+#include "tests/support/drives.h"
 
 namespace machine::win32::test {
 namespace {
 
-hostfs::HostFsConfig TempAsDriveT(const std::string& folder) {
-  std::filesystem::create_directory(folder + "/cdrom");
-  hostfs::HostFsConfig config;
-  config.drives = {{'T', folder, {}}, {'R', folder + "/cdrom", platform::DRIVE_CDROM}};
-  config.drivesFromMounts = false;
-  config.hostCurrentDirectory = folder;
-  return config;
+hostfs::HostFsConfig TempAsDriveT(const test_support::TempFolder& temp) {
+  return test_support::DrivesOn(
+      {{'T', temp.root(), {}}, {'R', temp.Folder("cdrom"), platform::DRIVE_CDROM}}, temp.root());
 }
 
 const Export* FindExport(std::string_view module, std::string_view name) {
@@ -41,7 +37,7 @@ bool Eventually(const std::function<bool()>& done) {
 }
 
 Win32Machine::Win32Machine(System system)
-    : files(TempAsDriveT(temp.root())),
+    : files(TempAsDriveT(temp)),
       environment(environment::Environment::HostVariables(),
                   [this](const std::string& host) {
                     return files.DosPathOfHost(host, false).value_or(host);

@@ -19,7 +19,7 @@
 #include "machine/memory/address_space.h"
 #include "machine/profiles.h"
 #include "machine/win32/env.h"
-#include "tests/hostfs/temp_tree.h"
+#include "tests/support/temp_folder.h"
 
 namespace machine::win32::test {
 
@@ -69,7 +69,7 @@ class Win32Machine {
   static constexpr uint32_t kBad = 0x100;  // never mapped
 
   memory::AddressSpace space;
-  hostfs::test::TempTree temp;
+  test_support::TempFolder temp{"win32"};
   hostfs::FileSystem files;
   environment::Environment environment;
   FakeWindows windows;
