@@ -5,17 +5,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+#include "tests/support/test_terminal.h"
 
-// A terminal that keeps what is written.
-class RecordingTerminal : public platform::Terminal {
- public:
-  void InitTerminal() override {}
-  void Write(std::string_view text) override { written += text; }
-  std::string ReadLine(size_t) override { return {}; }
-  [[noreturn]] void CloseTerminal() override { throw 0; }
-  std::string written;
-};
+namespace {
 
 paths::FindRec Entry(std::string_view shortName, std::string_view longName, uint32_t attr,
                      int32_t size) {
@@ -69,7 +61,7 @@ TEST(ListingLine, FixedColumnsAndWhatMovesThem) {
        "HUGE.BIN     = huge.bin             [32]   -2147483648 bytes\r\n"},
   };
   for (const Case& c : cases) {
-    RecordingTerminal terminal;
+    test_support::TestTerminal terminal;
     demo::WriteListingLine(terminal, c.entry);
     EXPECT_EQ(terminal.written, c.line);
   }
@@ -81,7 +73,7 @@ TEST(ListingLine, NamesFillingTheirWholeFieldAreTakenWithoutReadingPast) {
   std::memset(rec.LongName, 'L', sizeof rec.LongName);
   std::memset(&rec.DateTime, 'X', sizeof rec.DateTime);  // the field after LongName
   rec.Attr = 0x20;
-  RecordingTerminal terminal;
+  test_support::TestTerminal terminal;
   demo::WriteListingLine(terminal, rec);
   // Short strings keep 255 characters of the long name.
   EXPECT_EQ(terminal.written,

@@ -1,7 +1,6 @@
 #include "machine/terminal/host_terminal_guard.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -12,6 +11,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <string>
+
+#include "tests/support/read_until_quiet.h"
 
 namespace {
 
@@ -40,17 +41,7 @@ struct Pty {
     cfmakeraw(&t);
     tcsetattr(slave, TCSANOW, &t);
   }
-  std::string Read() const {
-    std::string text;
-    pollfd p{master, POLLIN, 0};
-    char buffer[256];
-    while (poll(&p, 1, 200) > 0) {
-      const ssize_t n = read(master, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<size_t>(n));
-    }
-    return text;
-  }
+  std::string Read() const { return test_support::ReadUntilQuiet(master); }
 };
 
 TEST(HostTerminalGuardTest, TheNormalWayOutPutsTheSettingsBack) {

@@ -3,7 +3,6 @@
 #include "machine/terminal/plain_front_end.h"
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/mman.h>
 #include <termios.h>
 #include <unistd.h>
@@ -17,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/terminal/terminal_window.h"
 #include "platform/user16.h"
+#include "tests/support/read_until_quiet.h"
 
 namespace {
 
@@ -35,19 +35,6 @@ std::string Contents(int fd) {
   ssize_t n;
   lseek(fd, 0, SEEK_SET);
   while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  return text;
-}
-
-// Everything that arrives on `fd` until it has been quiet for a moment.
-std::string Drain(int fd) {
-  std::string text;
-  pollfd p{fd, POLLIN, 0};
-  char buffer[4096];
-  while (poll(&p, 1, 200) > 0) {
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    text.append(buffer, static_cast<size_t>(n));
-  }
   return text;
 }
 
@@ -254,7 +241,7 @@ TEST(PlainFrontEndTest, ControlCharactersNeverReachATerminalAsControls) {
     w.Dialogs().AskMessageBox("\x1b]0;title\x07", "Cap", platform::MB_OK);
     w.CloseTerminal();
   });
-  EXPECT_EQ(Drain(pty.master),
+  EXPECT_EQ(test_support::ReadUntilQuiet(pty.master),
             "a^[[2J\xef\xbf\xbd"
             "b^G\r\nCap: ^[]0;title^G [OK] OK\n");
 }
@@ -269,7 +256,7 @@ TEST(PlainFrontEndTest, ATerminalThatEchoesTypingIsNotEchoedTwice) {
     w.CloseTerminal();
   });
   EXPECT_EQ(line, "abc");
-  EXPECT_EQ(Drain(pty.master), "abc\r\n");  // the terminal's own echo, once
+  EXPECT_EQ(test_support::ReadUntilQuiet(pty.master), "abc\r\n");  // the terminal's own echo, once
 }
 
 }  // namespace
