@@ -9,6 +9,7 @@
 
 #include "bridge/bridge.h"
 #include "machine/machine.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace bridge_test {
 
@@ -88,16 +89,6 @@ class SpyUser final : public platform::User16 {
   platform::User16& inner_;
 };
 
-// Answers every message box with `answer` and keeps what was asked.
-struct Dialogs final : machine::kernel16::DialogHost {
-  int16_t AskMessageBox(std::string_view text, std::string_view caption, uint16_t style) override {
-    asked.push_back(std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style));
-    return answer;
-  }
-  int16_t answer = platform::IDYES;
-  std::vector<std::string> asked;
-};
-
 machine::MachineConfig Config(machine::System system = machine::kDefaultSystem,
                               machine::FaultPlan faults = {});
 
@@ -131,7 +122,7 @@ class BridgeTest : public testing::Test {
   }
   uint32_t Linear(FarPtr p) { return m_.memory().Translate(p, 0); }
 
-  Dialogs dialogs_;
+  test_support::ScriptedDialogs dialogs_;
   Seen seen_;
   machine::Machine m_;
   SpyKernel kernel_;

@@ -94,8 +94,8 @@ TEST_P(FailedCallTest, AnsweredYesRemovesExactlyWhatTheCallerPushedAndGivesZero)
   EXPECT_EQ(CallFailed(), 0u);
   EXPECT_EQ(m_.cpu().SP(), sp);  // the typed entry's far call checked the balance too
   EXPECT_EQ(bridge_.DropBytes, static_cast<uint16_t>(4 * -GetParam().id));
-  EXPECT_EQ(dialogs_.asked,
-            std::vector<std::string>{"Call32|Error calling 32 bit function, continue?|36"});
+  EXPECT_EQ(dialogs_.asked, (std::vector<test_support::ScriptedDialogs::Question>{
+                                {"Error calling 32 bit function, continue?", "Call32", 36}}));
   EXPECT_EQ(seen_.calls, 0u);
 }
 

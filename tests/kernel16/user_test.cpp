@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "platform/stack_frame.h"
+#include "tests/support/scripted_dialogs.h"
 
 namespace {
 
@@ -52,17 +54,8 @@ TEST(UserCaptureTest, SetCaptureGivesThePreviousWindowAndGetCaptureSeesIt32Bit) 
   EXPECT_EQ(user.Capture32(), 0u);
 }
 
-struct RecordingDialogs final : machine::kernel16::DialogHost {
-  int16_t AskMessageBox(std::string_view text, std::string_view caption, uint16_t style) override {
-    asked += std::string(caption) + "|" + std::string(text) + "|" + std::to_string(style) + ";";
-    return answer;
-  }
-  int16_t answer = platform::IDYES;
-  std::string asked;
-};
-
 TEST(UserMessageBoxTest, TheDialogHostAnswersAndWithoutOneTheAnswerIsNo) {
-  RecordingDialogs dialogs;
+  test_support::ScriptedDialogs dialogs;
   MachineConfig config;
   config.dialogHost = &dialogs;
   Machine m(config);
@@ -70,7 +63,8 @@ TEST(UserMessageBoxTest, TheDialogHostAnswersAndWithoutOneTheAnswerIsNo) {
   EXPECT_EQ(m.user().MessageBox(0, text, caption, 0x24), platform::IDYES);
   dialogs.answer = platform::IDNO;
   EXPECT_EQ(m.user().MessageBox(0, text, caption, 0x24), platform::IDNO);
-  EXPECT_EQ(dialogs.asked, "Call32|Continue?|36;Call32|Continue?|36;");
+  EXPECT_EQ(dialogs.asked, (std::vector<test_support::ScriptedDialogs::Question>{
+                               {"Continue?", "Call32", 36}, {"Continue?", "Call32", 36}}));
 
   m.user().SetDialogHost(nullptr);
   testing::internal::CaptureStderr();
