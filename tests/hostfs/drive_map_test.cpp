@@ -27,7 +27,7 @@ class DriveMapTest : public ::testing::Test {
   void SetUp() override {
     tree_.File("mounts", kTable);
     for (const auto& [dev, flag] : {std::pair{"sdb", "1\n"}, {"sr0", "1\n"}, {"sdc", "0\n"}}) {
-      tree_.Dir(std::string("block/") + dev);
+      tree_.Folder(std::string("block/") + dev);
       tree_.File(std::string("block/") + dev + "/removable", flag);
     }
     config_.mountTable = tree_.Host("mounts");

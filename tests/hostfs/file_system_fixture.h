@@ -15,18 +15,18 @@ class FileSystemTest : public ::testing::Test {
  protected:
   // Made in this order, so "Program Files" is older than "Program Data".
   void SetUp() override {
-    tree_.Dir("Program Files/Common Files");
+    tree_.Folder("Program Files/Common Files");
     tree_.File("Program Files/Common Files/tool.exe", "12345");
     tree_.File("Program Files/readme.txt", "read me");
     tree_.WaitUntilYoungerThan("Program Files");
-    tree_.Dir("Program Data");
+    tree_.Folder("Program Data");
     tree_.File("a+b.txt", "ab");
     tree_.File(".hidden");
     tree_.File("ro.txt");
     chmod(tree_.Host("ro.txt").c_str(), 0444);
-    tree_.Dir("rodir");
+    tree_.Folder("rodir");
     chmod(tree_.Host("rodir").c_str(), 0555);
-    tree_.Dir("share");
+    tree_.Folder("share");
     tree_.File("share/long name.txt");
   }
 

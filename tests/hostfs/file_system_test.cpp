@@ -88,7 +88,7 @@ TEST_F(FileSystemTest, TooLongPathsFailAndNeverLandOnAnotherFile) {
   EXPECT_EQ(fs.GetShortPathName(deep).error(), ERROR_FILENAME_EXCED_RANGE);
   EXPECT_EQ(fs.GetFileInformation(deep).error(), ERROR_FILENAME_EXCED_RANGE);
   // Short in text but long once made full against a deep current directory.
-  tree_.Dir(std::string(200, 'd'));
+  tree_.Folder(std::string(200, 'd'));
   FileSystem deepFs(Config());
   ASSERT_TRUE(deepFs.SetCurrentDirectory("C:\\" + std::string(200, 'd')));
   EXPECT_EQ(deepFs.Resolve(std::string(60, 'z')).error(), ERROR_FILENAME_EXCED_RANGE);
@@ -257,7 +257,7 @@ TEST_F(FileSystemTest, HostPathsShowAsDosPaths) {
 // A folder the host will not list gives ERROR_ACCESS_DENIED. Root reads every folder, so the
 // check runs in a child that gives up root first.
 TEST_F(FileSystemTest, UnreadableFolderIsAccessDenied) {
-  tree_.Dir("locked");
+  tree_.Folder("locked");
   tree_.File("locked/inside.txt");
   chmod(tree_.Host("locked").c_str(), 0);
   const HostFsConfig config = Config();

@@ -89,7 +89,7 @@ TEST_F(FileSystemTest, HostNamesWindowsForbidsAreListedAndReachableByShortName) 
   const std::vector<std::string> odd = {"weird:name",  "star*", "back\\slash", "ask?",
                                         "quote\"",     "a<b>c", "pipe|",       "ctl\x01",
                                         "bad\xFF\xFE", "dots.", "space "};
-  tree_.Dir("odd");
+  tree_.Folder("odd");
   for (const std::string& name : odd) tree_.File("odd/" + name, name);
   FileSystem fs(Config());
   Result<Win32Search> search = fs.FindFirstFile("C:\\odd\\*");
@@ -185,7 +185,7 @@ TEST_F(FileSystemTest, DosSearchStateLivesInTheRecordAlone) {
 }
 
 TEST_F(FileSystemTest, FolderChangesAreSeenAtTheNextCall) {
-  tree_.Dir("live");
+  tree_.Folder("live");
   FileSystem fs(Config());
   // Each change follows a listing at once, inside the host's timestamp granularity.
   Names expected;
@@ -210,14 +210,14 @@ TEST_F(FileSystemTest, FolderChangesAreSeenAtTheNextCall) {
   EXPECT_EQ(fs.Resolve("C:\\live\\renamed").error(), ERROR_FILE_NOT_FOUND);
   // Same names, one replaced by a folder: seen as a folder.
   ASSERT_EQ(unlink(tree_.Host("live/File number 4").c_str()), 0);
-  tree_.Dir("live/File number 4");
+  tree_.Folder("live/File number 4");
   EXPECT_TRUE(fs.Resolve("C:\\live\\File number 4")->isDirectory);
 }
 
 // A change within the host's timestamp granularity leaves the folder's time as it was; made
 // here by putting the time back.
 TEST_F(FileSystemTest, ChangeThatKeepsTheFoldersTimeIsSeen) {
-  tree_.Dir("same time");
+  tree_.Folder("same time");
   tree_.File("same time/first");
   FileSystem fs(Config());
   ASSERT_EQ(List(fs, "C:\\same time\\*").size(), 3u);
@@ -231,7 +231,7 @@ TEST_F(FileSystemTest, ChangeThatKeepsTheFoldersTimeIsSeen) {
 }
 
 TEST_F(FileSystemTest, ChangingFolderNeverGivesAnAliasOfAnotherEntry) {
-  tree_.Dir("churn");
+  tree_.Folder("churn");
   FileSystem fs(Config());
   const auto inodeOf = [](const std::string& path) {
     struct stat st;
@@ -256,7 +256,7 @@ TEST_F(FileSystemTest, ChangingFolderNeverGivesAnAliasOfAnotherEntry) {
 }
 
 TEST_F(FileSystemTest, SearchOutlivesChangesToItsFolder) {
-  tree_.Dir("gone");
+  tree_.Folder("gone");
   for (int i = 0; i < 5; ++i) tree_.File("gone/f" + std::to_string(i));
   FileSystem fs(Config());
   Result<Win32Search> search = fs.FindFirstFile("C:\\gone\\*");
