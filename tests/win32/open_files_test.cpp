@@ -71,6 +71,22 @@ TEST_F(OpenFiles, WriteSeekReadRoundTrip) {
   EXPECT_EQ(HostText("new file.dat"), "hello, world");
 }
 
+// A handle queries its own file after the name is renamed or deleted on the host, a query-only
+// handle (no access asked for) as well as a reading one.
+TEST_F(OpenFiles, AHandleStaysWithItsFileWhenTheNameGoes) {
+  for (const uint32_t access : {uint32_t{0}, GENERIC_READ}) {
+    temp.File("named.txt", "0123456789");
+    const uint32_t file = Open("T:\\named.txt", access, OPEN_EXISTING);
+    ASSERT_NE(file, kFailed) << access;
+    std::filesystem::rename(temp.Host("named.txt"), temp.Host("renamed.txt"));
+    temp.File("named.txt", "other");
+    EXPECT_EQ(Call("kernel32", "GetFileSize", {file, 0}), 10u) << access;
+    std::filesystem::remove(temp.Host("renamed.txt"));
+    EXPECT_EQ(Call("kernel32", "GetFileSize", {file, 0}), 10u) << access;
+    EXPECT_EQ(Call("kernel32", "CloseHandle", {file}), 1u);
+  }
+}
+
 TEST_F(OpenFiles, LargePositionsTakeTheHighWord) {
   const uint32_t file = Open("T:\\sparse", RW, CREATE_NEW);
   const uint32_t high = Record(uint32_t{1});

@@ -12,10 +12,6 @@
 namespace machine::win32 {
 namespace {
 
-timespec TimeOf(const statx_timestamp& t) {
-  return timespec{t.tv_sec, static_cast<long>(t.tv_nsec)};
-}
-
 hostfs::WinError LastErrno() {
   return hostfs::WinErrorFromErrno(errno);
 }
@@ -51,22 +47,13 @@ hostfs::Status CopyContents(int in, int out) {
 }  // namespace
 
 bool IsReadOnlyMode(mode_t mode) {
-  return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return (hostfs::Win32Attributes("", mode) & platform::FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 hostfs::Result<hostfs::HostStat> StatOpenFile(int fd) {
-  struct statx st;
-  if (statx(fd, "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &st) != 0) return LastErrno();
-  hostfs::HostStat out;
-  out.mode = st.stx_mode;
-  out.size = st.stx_size;
-  out.inode = st.stx_ino;
-  out.accessTime = TimeOf(st.stx_atime);
-  out.writeTime = TimeOf(st.stx_mtime);
-  out.changeTime = TimeOf(st.stx_ctime);
-  out.hasBirthTime = (st.stx_mask & STATX_BTIME) != 0;
-  if (out.hasBirthTime) out.birthTime = TimeOf(st.stx_btime);
-  return out;
+  // The descriptor's /proc link leads to the open file itself, renamed, deleted or opened
+  // O_PATH alike, so hostfs's own stat serves.
+  return hostfs::StatHost(("/proc/self/fd/" + std::to_string(fd)).c_str());
 }
 
 hostfs::Status CopyHostFile(const std::string& from, const std::string& to, bool failIfExists) {

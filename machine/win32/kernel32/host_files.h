@@ -16,7 +16,8 @@ hostfs::Result<hostfs::HostStat> StatOpenFile(int fd);
 // written is removed again.
 hostfs::Status CopyHostFile(const std::string& from, const std::string& to, bool failIfExists);
 
-// An entry that Windows would show read-only: no write permission bit at all.
+// An entry that the machine shows read-only (no write permission bit at all), as its attributes
+// say.
 bool IsReadOnlyMode(mode_t mode);
 
 }  // namespace machine::win32
