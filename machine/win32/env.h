@@ -56,6 +56,13 @@ class Env {
   bool Fits(Ptr p, uint32_t size);
   // A record the function may be given or not (security attributes): absent, or mapped.
   bool OptionalFits(Ptr p, uint32_t size) { return p.IsNull() || Fits(p, size); }
+  // A string the function may be given or not: false when given but unreadable; `out` stays
+  // none when absent.
+  bool ReadOptionalString(Str s, std::optional<std::string>& out) {
+    if (s.IsNull()) return true;
+    out = ReadString(s);
+    return out.has_value();
+  }
   bool Read(Ptr p, void* data, uint32_t size);
   bool Write(Ptr p, const void* data, uint32_t size);
   template <class T>

@@ -41,13 +41,6 @@ std::optional<std::vector<std::string>> ReadEnvironmentBlock(Env& env, Ptr block
   }
 }
 
-// A string argument that may be absent: false when present but unreadable.
-bool ReadOptional(Env& env, Str s, std::optional<std::string>& out) {
-  if (s.IsNull()) return true;
-  out = env.ReadString(s);
-  return out.has_value();
-}
-
 }  // namespace
 
 // GetCurrentProcess (kernel32)
@@ -73,9 +66,9 @@ uint32_t CreateProcessA(Env& env, Str application, Str commandLine, Ptr processA
                         Ptr threadAttributes, uint32_t, uint32_t creationFlags, Ptr environment,
                         Str currentDirectory, Ptr startupInfo, Ptr processInformation) {
   LaunchRequest request;
-  if (!ReadOptional(env, application, request.application) ||
-      !ReadOptional(env, commandLine, request.commandLine) ||
-      !ReadOptional(env, currentDirectory, request.directory)) {
+  if (!env.ReadOptionalString(application, request.application) ||
+      !env.ReadOptionalString(commandLine, request.commandLine) ||
+      !env.ReadOptionalString(currentDirectory, request.directory)) {
     return 0;
   }
   if (!env.OptionalFits(processAttributes, kSecurityAttributesSize) ||

@@ -13,10 +13,6 @@
 namespace machine::win32 {
 namespace {
 
-bool IsPathName(std::string_view name) {
-  return name.find_first_of(":\\/") != std::string_view::npos;
-}
-
 bool EndsWithExe(std::string_view name) {
   if (name.size() <= 4) return false;
   const std::string_view ext = name.substr(name.size() - 4);
@@ -51,6 +47,10 @@ std::string BaseName(const std::string& hostPath) {
 constexpr std::string_view kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
 
 }  // namespace
+
+bool IsPathName(std::string_view name) {
+  return name.find_first_of(":\\/") != std::string_view::npos;
+}
 
 bool IsExecutableFile(const std::string& hostPath) {
   struct stat st;

@@ -36,6 +36,9 @@ struct LaunchRequest {
   std::optional<std::string> directory{};
 };
 
+// A name with a drive, '\' or '/': a DOS path, taken through the drives, never searched for.
+bool IsPathName(std::string_view name);
+
 // A regular file the host would run for us.
 bool IsExecutableFile(const std::string& hostPath);
 

@@ -34,16 +34,6 @@ uint32_t Failed(Env& env, WinError error) {
   }
 }
 
-bool ReadOptional(Env& env, Str s, std::optional<std::string>& out) {
-  if (s.IsNull()) return true;
-  out = env.ReadString(s);
-  return out.has_value();
-}
-
-bool HasPath(std::string_view name) {
-  return name.find_first_of(":\\/") != std::string_view::npos;
-}
-
 // A relative name is taken in `directory` when one is given.
 std::string InDirectory(const std::optional<std::string>& directory, const std::string& name) {
   const bool absolute = (name.size() >= 2 && name[1] == ':') ||
@@ -57,7 +47,7 @@ std::string InDirectory(const std::optional<std::string>& directory, const std::
 // A program is its own executable; any other file or folder has the host's opener.
 uint32_t FindExecutableA(Env& env, Str file, Str directory, Ptr result) {
   std::optional<std::string> name, folder;
-  if (!ReadOptional(env, directory, folder) || !(name = env.ReadString(file))) return 0;
+  if (!env.ReadOptionalString(directory, folder) || !(name = env.ReadString(file))) return 0;
   if (!env.Fits(result, platform::MAX_PATH)) return Failed(env, ERROR_NOACCESS);
   const hostfs::Result<hostfs::ResolvedPath> target = env.files.Resolve(InDirectory(folder, *name));
   if (!target) return Failed(env, target.error());
@@ -81,8 +71,8 @@ uint32_t FindExecutableA(Env& env, Str file, Str directory, Ptr result) {
 uint32_t ShellExecuteA(Env& env, Hwnd, Str operation, Str file, Str parameters, Str directory,
                        uint32_t) {
   std::optional<std::string> verb, name, params, folder;
-  if (!ReadOptional(env, operation, verb) || !ReadOptional(env, parameters, params) ||
-      !ReadOptional(env, directory, folder) || !(name = env.ReadString(file))) {
+  if (!env.ReadOptionalString(operation, verb) || !env.ReadOptionalString(parameters, params) ||
+      !env.ReadOptionalString(directory, folder) || !(name = env.ReadString(file))) {
     return 0;
   }
   if (verb && !verb->empty() && !hostfs::EqualsFolded(*verb, "open") &&
@@ -94,7 +84,7 @@ uint32_t ShellExecuteA(Env& env, Hwnd, Str operation, Str file, Str parameters, 
   hostfs::Result<std::shared_ptr<Child>> started = ERROR_FILE_NOT_FOUND;
   if (target && (target->isDirectory || !IsExecutableFile(target->hostPath))) {
     started = env.launcher.Open(target->hostPath, folder);
-  } else if (target || !HasPath(*name)) {
+  } else if (target || !IsPathName(*name)) {
     // A program where the name says, or a bare name looked for as any program is.
     const std::string program = target ? path : *name;
     std::string commandLine = "\"" + program + "\"";
