@@ -55,15 +55,21 @@ void EncodeUtf8(char32_t cp, std::string& out) {
 }  // namespace
 
 std::string FoldCase(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  AppendFolded(name, out);
+  return out;
+}
+
+void AppendFolded(std::string_view name, std::string& out) {
   const bool ascii = std::all_of(name.begin(), name.end(),
                                  [](char c) { return static_cast<unsigned char>(c) < 0x80; });
   if (ascii) {
-    std::string out(name);
-    for (char& c : out) c = UpperAscii(c);
-    return out;
+    const size_t start = out.size();
+    out.append(name);
+    for (size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+    return;
   }
-  std::string out;
-  out.reserve(name.size());
   for (size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
@@ -86,7 +92,6 @@ std::string FoldCase(std::string_view name) {
     EncodeUtf8(upper, out);
     i += length;
   }
-  return out;
 }
 
 bool EqualsFolded(std::string_view a, std::string_view b) {

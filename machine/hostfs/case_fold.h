@@ -9,6 +9,8 @@
 namespace machine::hostfs {
 
 std::string FoldCase(std::string_view name);
+// FoldCase(name) appended to `out`.
+void AppendFolded(std::string_view name, std::string& out);
 inline char UpperAscii(char c) {
   return c >= 'a' && c <= 'z' ? static_cast<char>(c - 0x20) : c;
 }

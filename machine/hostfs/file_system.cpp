@@ -53,14 +53,35 @@ uint16_t DosErrorOf(WinError error) {
 }  // namespace
 
 struct FileSystem::Walk {
-  char drive = 0;        // 0 for a share
+  char drive = 0;    // 0 for a share
+  std::string root;  // the root as DosPath::Root gives it
+  bool unc = false;
   std::string host;      // joinable host path
   std::string longPath;  // root and the entries' own names
-  std::string dosPath;   // root and short names
-  std::vector<std::string> longParts, dosParts;
+  std::vector<std::string> longParts;
+  // Each part's folder index and entry, for its short name; no index for a new last part.
+  std::vector<std::pair<std::shared_ptr<const FolderIndex>, size_t>> entries;
   std::string name;  // host name of the last part; empty at a root
   bool exists = true, isDirectory = true, isRoot = true;
   std::string newName;
+
+  // The parts' short names (a new last part in upper case), taken only when asked for: an
+  // alias needs its folder's stats.
+  std::vector<std::string> DosParts() const {
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < entries.size(); ++i) {
+      const auto& [index, at] = entries[i];
+      parts.push_back(index ? std::string(index->ShortName(at)) : Upper(longParts[i]));
+    }
+    return parts;
+  }
+  // Root and short names ("C:\PROGRA~1").
+  std::string DosPath() const {
+    std::string out = Upper(root);
+    for (const std::string& part : DosParts()) out.append("\\").append(part);
+    if (isRoot && !unc) out += '\\';
+    return out;
+  }
 };
 
 FileSystem::FileSystem(const HostFsConfig& config) : drives_(DriveMap::Build(config)) {
@@ -133,16 +154,18 @@ Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayB
   if (!root) return root.error();
   Walk walk;
   walk.drive = path.drive;
+  walk.root = path.Root();
+  walk.unc = path.IsUnc();
   walk.host = std::move(*root);
-  walk.longPath = path.Root();
-  walk.dosPath = Upper(walk.longPath);
+  walk.longPath = walk.root;
   for (size_t i = 0; i < path.parts.size(); ++i) {
     const std::string& part = path.parts[i];
     const bool last = i + 1 == path.parts.size();
     if (Status check = CheckPart(part); !check) return check.error;
     Result<FolderCache::Lookup> folder = folders_.Get(HostDir(walk.host));
     if (!folder) return folder.error();
-    const std::optional<size_t> found = folder->index->Find(part);
+    const FolderIndex& index = *folder->index;
+    const std::optional<size_t> found = index.Find(part);
     walk.isRoot = false;
     if (!found) {
       if (!last) return ERROR_PATH_NOT_FOUND;
@@ -151,25 +174,20 @@ Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayB
       walk.newName = walk.name = part;
       walk.host += '/' + part;
       walk.longPath += '\\' + part;
-      walk.dosPath += '\\' + Upper(part);
       walk.longParts.push_back(part);
-      walk.dosParts.push_back(Upper(part));
+      walk.entries.emplace_back(nullptr, 0);
       break;
     }
-    const FolderEntry& entry = folder->index->entries()[*found];
-    if (!last && !entry.isDirectory) return ERROR_PATH_NOT_FOUND;
-    walk.name = entry.name;
-    walk.isDirectory = entry.isDirectory;
-    walk.host += '/' + entry.name;
-    walk.longPath += '\\' + entry.name;
-    walk.dosPath += '\\' + entry.shortName;
-    walk.longParts.push_back(entry.name);
-    walk.dosParts.push_back(entry.shortName);
+    const bool isDirectory = index.IsDirectory(*found);
+    if (!last && !isDirectory) return ERROR_PATH_NOT_FOUND;
+    walk.name = index.entries()[*found].name;
+    walk.isDirectory = isDirectory;
+    walk.host.append("/").append(walk.name);
+    walk.longPath.append("\\").append(walk.name);
+    walk.longParts.push_back(walk.name);
+    walk.entries.emplace_back(std::move(folder->index), *found);
   }
-  if (walk.isRoot && !path.IsUnc()) {
-    walk.longPath += '\\';
-    walk.dosPath += '\\';
-  }
+  if (walk.isRoot && !path.IsUnc()) walk.longPath += '\\';
   if (path.trailingSeparator && walk.exists && !walk.isDirectory) return ERROR_PATH_NOT_FOUND;
   return walk;
 }
@@ -188,7 +206,7 @@ Result<ResolvedPath> FileSystem::Resolve(std::string_view path, ResolveMode mode
   ResolvedPath out;
   out.hostPath = HostDir(walk->host);
   out.longPath = std::move(walk->longPath);
-  out.dosPath = std::move(walk->dosPath);
+  out.dosPath = walk->DosPath();
   out.exists = walk->exists;
   out.isDirectory = walk->isDirectory;
   out.isRoot = walk->isRoot;
@@ -206,7 +224,7 @@ std::optional<std::string> FileSystem::DosPathOfHost(std::string_view hostPath, 
   path.parts = std::move(at->parts);
   if (!dosForm) return path.Format();
   Result<Walk> walk = WalkPath(path, false);
-  return walk ? walk->dosPath : Upper(path.Format());
+  return walk ? walk->DosPath() : Upper(path.Format());
 }
 
 // --- current drive and directories
@@ -297,11 +315,12 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
       if (Status check = CheckPart(name); !check) return check.error;
       Result<FolderCache::Lookup> folder = folders_.Get(HostDir(hosts.back()));
       if (!folder) return folder.error();
-      const std::optional<size_t> found = folder->index->Find(name);
+      const FolderIndex& index = *folder->index;
+      const std::optional<size_t> found = index.Find(name);
       if (!found) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-      const FolderEntry& entry = folder->index->entries()[*found];
-      if (!last && !entry.isDirectory) return ERROR_PATH_NOT_FOUND;
-      piece = shortForm && entry.hasAlias ? entry.shortName : entry.name;
+      if (!last && !index.IsDirectory(*found)) return ERROR_PATH_NOT_FOUND;
+      const FolderEntry& entry = index.entries()[*found];
+      piece = shortForm && entry.hasAlias ? index.ShortName(*found) : entry.name;
       hosts.push_back(hosts.back() + '/' + entry.name);
     }
     if (!first) out += '\\';
@@ -366,8 +385,10 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
     single = folder->index->Find(literal);
     if (!single) return ERROR_FILE_NOT_FOUND;
   }
-  Win32Search search(folder->index, walk->host, std::move(wild), !walk->isRoot && !single,
-                     folder->freshlyRead);
+  // One named entry is stat'ed alone as it is yielded; a pattern wants the folder's stats.
+  const bool statsCurrent = wild && folder->index->TakeDetails();
+  Win32Search search(std::move(folder->index), walk->host, std::move(wild),
+                     !walk->isRoot && !single, statsCurrent);
   if (single) search.single_ = *single;
   if (!search.Skip()) return ERROR_FILE_NOT_FOUND;
   return search;
@@ -382,7 +403,7 @@ Result<std::string> FileSystem::DosGetCurrentDirectory(uint8_t drive) {
   path.drive = letter;
   path.parts = cwd_.Of(letter);
   Result<Walk> walk = WalkPath(path, false);
-  return walk ? walk->dosPath : Upper(path.Format());  // a folder removed meanwhile
+  return walk ? walk->DosPath() : Upper(path.Format());  // a folder removed meanwhile
 }
 
 uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
@@ -403,7 +424,7 @@ std::string FileSystem::DosExpandPath(std::string_view name) {
     DosPath path;
     path.drive = letter;
     path.parts = cwd_.Of(letter);
-    if (Result<Walk> walk = WalkPath(path, false)) dos.Set(letter, std::move(walk->dosParts));
+    if (Result<Walk> walk = WalkPath(path, false)) dos.Set(letter, walk->DosParts());
   }
   return ExpandDosPath(name, dos);
 }
@@ -443,21 +464,25 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
   const std::string folder = *folderName;  // Get may add ids; keep a copy
   Result<FolderCache::Lookup> look = folders_.Get(folder);
   if (!look) return ERROR_NO_MORE_FILES;  // the folder is gone
-  const std::vector<FolderEntry>& entries = look->index->entries();
-  const size_t dots = state.subFolder ? 2 : 0, total = entries.size() + dots;
+  const FolderIndex& index = *look->index;
+  const bool statsCurrent = index.TakeDetails();
+  const size_t dots = state.subFolder ? 2 : 0, total = index.size() + dots;
   for (size_t pos = state.position; pos < total; ++pos) {
-    const FolderEntry* entry = pos < dots ? nullptr : &entries[pos - dots];
-    const std::string_view shortName = entry ? std::string_view(entry->shortName) : kDots[pos];
-    const uint8_t attr = entry ? DosAttributes(Win32Attributes(entry->name, entry->stat.mode))
-                               : platform::faDirectory;
+    const bool entry = pos >= dots;
+    const size_t i = pos - dots;
+    if (entry && !index.Present(i)) continue;
+    const std::string_view name = entry ? index.entries()[i].name : kDots[pos];
+    const std::string_view shortName = entry ? index.ShortName(i) : kDots[pos];
+    const uint8_t attr =
+        entry ? DosAttributes(Win32Attributes(name, index.Stat(i).mode)) : platform::faDirectory;
     if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {
       continue;
     }
-    const std::string path = folder + '/' + std::string(entry ? entry->name : kDots[pos]);
+    const std::string path = folder + '/' + std::string(name);
     Result<HostStat> fresh =
-        entry && look->freshlyRead ? Result<HostStat>(entry->stat) : StatHost(path.c_str());
-    const HostStat st = fresh ? *fresh : entry ? entry->stat : HostStat{};
-    const EntryInfo info = EntryInfoOf(entry ? std::string_view(entry->name) : kDots[pos], st);
+        entry && statsCurrent ? Result<HostStat>(index.Stat(i)) : StatHost(path.c_str());
+    const HostStat st = fresh ? *fresh : entry ? index.Stat(i) : HostStat{};
+    const EntryInfo info = EntryInfoOf(name, st);
     rec.Attr = entry ? DosAttributes(info.attributes) : attr;
     rec.Time = info.dosTime;
     rec.Size = static_cast<uint32_t>(info.size);

@@ -58,7 +58,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
     }
     if (current) {
       lru_.splice(lru_.begin(), lru_, slot.lru);
-      return Lookup{slot.index, false};
+      return Lookup{slot.index};
     }
   }
 
@@ -80,7 +80,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
   slot.index = *index;
   slot.stamp = stamp;
   slot.racy = IsRacy(stamp);
-  return Lookup{slot.index, true};
+  return Lookup{slot.index};
 }
 
 uint32_t FolderCache::FolderId(const std::string& hostFolder) {

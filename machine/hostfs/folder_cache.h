@@ -29,8 +29,9 @@ class FolderCache {
   explicit FolderCache(size_t capacity = 64) : capacity_(capacity > 0 ? capacity : 1) {}
 
   struct Lookup {
+    // Its names as of this call; the entries' stats are taken when first needed
+    // (FolderIndex::TakeDetails), and are as of this call only where that call says so.
     std::shared_ptr<const FolderIndex> index;
-    bool freshlyRead = false;  // read by this call: the entries' stats are current
   };
   // The folder's index, read anew when the folder changed. Errors: ERROR_PATH_NOT_FOUND (no
   // such folder or not a folder), ERROR_ACCESS_DENIED (unreadable).

@@ -1,13 +1,18 @@
 #include "machine/hostfs/folder_index.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <limits>
 #include <memory>
 
 #include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/entry_stats.h"
 #include "machine/hostfs/short_name.h"
 
 namespace machine::hostfs {
@@ -17,117 +22,260 @@ uint64_t Nanoseconds(const timespec& t) {
   return static_cast<uint64_t>(t.tv_sec) * 1000000000u + static_cast<uint64_t>(t.tv_nsec);
 }
 
+uint8_t TypeOfMode(mode_t mode) {
+  return S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_REG;
+}
+
+// Eight bytes of `text` from `at` as one number that orders as the bytes do; zeros past the end.
+uint64_t OrderKey(std::string_view text, size_t at) {
+  uint64_t key = 0;
+  for (size_t k = 0; k < 8; ++k) {
+    key = key << 8 | (at + k < text.size() ? static_cast<unsigned char>(text[at + k]) : 0);
+  }
+  return key;
+}
+
 }  // namespace
 
 WinError FolderOpenError(int err) {
   return err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(err);
 }
 
+// The entries as readdir (or the caller) gave them.
+struct FolderIndex::Unsorted {
+  std::vector<std::string> names;
+  std::vector<uint8_t> types;
+  std::vector<HostStat> stats;  // given with the names; empty when read from the host
+};
+
 Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& hostFolder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostFolder.c_str()), closedir);
-  if (!dir) return FolderOpenError(errno);
-  std::vector<FolderEntry> entries;
-  // Room for every entry the folder's size allows, so the list never moves as it grows;
+  const int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return FolderOpenError(errno);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    const int err = errno;
+    close(fd);
+    return FolderOpenError(err);
+  }
+  Unsorted read;
+  // Room for every entry the folder's size allows, so the lists never move as they grow;
   // untouched room costs no memory.
   struct stat folder;
-  if (fstat(dirfd(dir.get()), &folder) == 0) {
-    entries.reserve(std::min<size_t>(static_cast<size_t>(folder.st_size) / 16, 1u << 20));
+  if (fstat(fd, &folder) == 0) {
+    const size_t guess = std::min<size_t>(static_cast<size_t>(folder.st_size) / 16, 1u << 20);
+    read.names.reserve(guess);
+    read.types.reserve(guess);
   }
   errno = 0;
   while (const dirent* d = readdir(dir.get())) {
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    Result<HostStat> st = StatHostAt(dirfd(dir.get()), d->d_name);
-    if (!st) continue;  // gone since readdir listed it
-    FolderEntry entry;
-    entry.name = name;
-    entry.isDirectory = S_ISDIR(st->mode);
-    entry.stat = *st;
-    entries.push_back(std::move(entry));
+    read.names.emplace_back(name);
+    read.types.push_back(d->d_type);
     errno = 0;
   }
   if (errno != 0) return WinErrorFromErrno(errno);
-  return FromEntries(std::move(entries));
+  // The entries of a folder that may be read but not searched cannot be stat'ed or opened.
+  if (!read.names.empty() && faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+    return WinErrorFromErrno(errno);
+  }
+  std::shared_ptr<FolderIndex> index = Build(std::move(read));
+  index->folder_ = hostFolder;
+  return std::shared_ptr<const FolderIndex>(std::move(index));
 }
 
-std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<FolderEntry> entries) {
-  for (FolderEntry& entry : entries) entry.folded = FoldCase(entry.name);
-  // Sorted as compact keys, so comparisons stay in cache and each entry moves once.
-  struct Key {
-    std::string_view folded, name;
-    uint32_t at;
-  };
-  std::vector<Key> order;
-  order.reserve(entries.size());
-  for (uint32_t i = 0; i < entries.size(); ++i)
-    order.push_back({entries[i].folded, entries[i].name, i});
-  std::sort(order.begin(), order.end(), [](const Key& x, const Key& y) {
-    const int c = x.folded.compare(y.folded);
-    return c != 0 ? c < 0 : x.name < y.name;
-  });
-  // Put in order in place, one cycle of the permutation at a time.
-  for (uint32_t k = 0; k < order.size(); ++k) {
-    if (order[k].at == k) continue;
-    FolderEntry held = std::move(entries[k]);
-    uint32_t j = k;
-    for (;;) {
-      const uint32_t from = order[j].at;
-      order[j].at = j;
-      if (from == k) break;
-      entries[j] = std::move(entries[from]);
-      j = from;
-    }
-    entries[j] = std::move(held);
+std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<HostEntry> entries) {
+  Unsorted given;
+  for (HostEntry& e : entries) {
+    given.names.push_back(std::move(e.name));
+    given.types.push_back(TypeOfMode(e.stat.mode));
+    given.stats.push_back(e.stat);
   }
-  auto index = std::make_shared<FolderIndex>();
-  index->entries_ = std::move(entries);
-  std::vector<FolderEntry>& sorted = index->entries_;
-
-  // Age orders alias numbering: birth time where every entry has one, else the inode number.
-  const bool births = std::all_of(sorted.begin(), sorted.end(),
-                                  [](const FolderEntry& e) { return e.stat.hasBirthTime; });
-  std::vector<ShortNameInput> inputs;
-  inputs.reserve(sorted.size());
-  for (const FolderEntry& e : sorted) {
-    inputs.push_back({e.name, births ? Nanoseconds(e.stat.birthTime) : e.stat.inode, e.stat.inode});
-  }
-  std::vector<ShortNameResult> shortNames = AssignShortNames(inputs);
-  for (size_t i = 0; i < sorted.size(); ++i) {
-    sorted[i].shortName = std::move(shortNames[i].shortName);
-    sorted[i].hasAlias = shortNames[i].generated;
-  }
-  index->BuildLookups();
+  std::shared_ptr<FolderIndex> index = Build(std::move(given));
+  index->TakeDetails();  // from the given stats
   return index;
 }
 
-void FolderIndex::BuildLookups() {
-  lookup_.Reserve(entries_.size() * 2);
-  for (uint32_t i = 0; i < entries_.size(); ++i) lookup_.Insert(entries_[i].folded, i);
-  for (uint32_t i = 0; i < entries_.size(); ++i) {
-    if (entries_[i].hasAlias) lookup_.Insert(entries_[i].shortName, i);
+std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
+  const size_t count = unsorted.names.size();
+  std::string folded;
+  size_t bytes = 0;
+  for (const std::string& name : unsorted.names) bytes += name.size();
+  folded.reserve(bytes);
+  std::vector<size_t> foldedAt(count + 1);
+  for (size_t i = 0; i < count; ++i) {
+    foldedAt[i] = folded.size();
+    AppendFolded(unsorted.names[i], folded);
+  }
+  foldedAt[count] = folded.size();
+  const auto foldedOf = [&](size_t i) {
+    return std::string_view(folded.data() + foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
+  };
+
+  // Sorted as compact keys: eight bytes after the prefix every folded name shares decide most
+  // comparisons without touching the names.
+  size_t common = count > 0 ? foldedOf(0).size() : 0;
+  for (size_t i = 1; i < count && common > 0; ++i) {
+    const std::string_view a = foldedOf(0), b = foldedOf(i);
+    common = std::min(common, b.size());
+    common = static_cast<size_t>(std::mismatch(a.begin(), a.begin() + common, b.begin()).first -
+                                 a.begin());
+  }
+  struct Key {
+    uint64_t order;
+    uint32_t at;
+    bool legal;  // IsLegal83, found while the names are read in order
+  };
+  std::vector<Key> keys(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    keys[i] = {OrderKey(foldedOf(i), common), i, IsLegal83(unsorted.names[i])};
+  }
+  std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+    if (x.order != y.order) return x.order < y.order;
+    const int c = foldedOf(x.at).compare(foldedOf(y.at));
+    return c != 0 ? c < 0 : unsorted.names[x.at] < unsorted.names[y.at];
+  });
+
+  // The folded names are laid out again in listing order, so the passes below and every
+  // listing read them in sequence.
+  auto index = std::make_shared<FolderIndex>();
+  index->foldedText_.reserve(folded.size());
+  for (const Key& key : keys) index->foldedText_.append(foldedOf(key.at));
+  index->entries_.resize(count);
+  index->kinds_.resize(count);
+  if (!unsorted.stats.empty()) index->stats_.resize(count);
+  size_t at = 0;
+  for (size_t k = 0; k < count; ++k) {
+    const uint32_t from = keys[k].at;
+    FolderEntry& e = index->entries_[k];
+    e.name = std::move(unsorted.names[from]);
+    e.folded = std::string_view(index->foldedText_).substr(at, foldedAt[from + 1] - foldedAt[from]);
+    at += e.folded.size();
+    // Of case twins the first listed keeps the plain form; an alias holds a '~', so one
+    // can never be a legal name's own form taken by another.
+    e.hasAlias = !keys[k].legal || (k > 0 && index->entries_[k - 1].folded == e.folded);
+    index->kinds_[k] = KindOfType(unsorted.types[from]);
+    if (!unsorted.stats.empty()) index->stats_[k] = unsorted.stats[from];
+  }
+  index->byFolded_.Reserve(count);
+  for (uint32_t i = 0; i < count; ++i) index->byFolded_.Insert(index->entries_[i].folded, i);
+  return index;
+}
+
+FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
+  switch (direntType) {
+    case DT_DIR:
+      return Kind::Directory;
+    case DT_LNK:  // what it leads to is what counts
+    case DT_UNKNOWN:
+      return Kind::Unknown;
+    default:
+      return Kind::Other;
   }
 }
 
-// The entry named exactly `name` among the case twins listed together under `folded`.
-std::optional<size_t> FolderIndex::FindExact(std::string_view name, std::string_view folded) const {
-  const std::optional<uint32_t> first = lookup_.Find(folded);
-  if (!first) return std::nullopt;
-  for (size_t i = *first; i < entries_.size() && entries_[i].folded == folded; ++i) {
-    if (entries_[i].name == name) return i;
+FolderIndex::Kind FolderIndex::KindOf(size_t i) const {
+  Kind& kind = kinds_[i];
+  if (kind == Kind::Unknown) {
+    const std::string path = folder_ + '/' + entries_[i].name;
+    const Result<HostStat> st = StatHost(path.c_str());
+    kind = !st ? Kind::Gone : S_ISDIR(st->mode) ? Kind::Directory : Kind::Other;
   }
-  return std::nullopt;
+  return kind;
+}
+
+bool FolderIndex::IsDirectory(size_t i) const {
+  if (detailed_) return present_[i] && S_ISDIR(stats_[i].mode);
+  return KindOf(i) == Kind::Directory;
+}
+
+bool FolderIndex::Present(size_t i) const {
+  if (detailed_) return present_[i] != 0;
+  return KindOf(i) != Kind::Gone;
+}
+
+bool FolderIndex::TakeDetails() const {
+  if (detailed_) return false;
+  detailed_ = true;
+  const size_t count = size();
+  if (!folder_.empty()) {
+    std::vector<const char*> names(count);
+    for (size_t i = 0; i < count; ++i) names[i] = entries_[i].name.c_str();
+    const int fd = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      StatEntries(fd, names, stats_, present_);
+      close(fd);
+    } else {  // gone since it was read: the next call sees that
+      stats_.assign(count, HostStat{});
+      present_.assign(count, 0);
+    }
+  } else {
+    present_.assign(count, 1);
+  }
+
+  // Age orders alias numbering: birth time where every entry has one, else the inode number.
+  // Entries that could not be stat'ed come last, so they take no alias from one that was.
+  bool births = true;
+  for (size_t i = 0; i < count; ++i) births = births && (!present_[i] || stats_[i].hasBirthTime);
+  constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
+  std::vector<ShortNameInput> inputs(count);
+  for (size_t i = 0; i < count; ++i) {
+    const HostStat& st = stats_[i];
+    inputs[i].name = entries_[i].name;
+    inputs[i].order = !present_[i] ? kLast : births ? Nanoseconds(st.birthTime) : st.inode;
+    inputs[i].tieBreak = present_[i] ? st.inode : kLast;
+  }
+  std::vector<ShortNameResult> shortNames = AssignShortNames(inputs);
+  aliases_.resize(count);
+  byAlias_.Reserve(static_cast<size_t>(std::count_if(
+      entries_.begin(), entries_.end(), [](const FolderEntry& e) { return e.hasAlias; })));
+  for (uint32_t i = 0; i < count; ++i) {
+    if (!shortNames[i].generated) continue;
+    aliases_[i] = std::move(shortNames[i].shortName);
+    byAlias_.Insert(aliases_[i], i);
+  }
+  return true;
+}
+
+std::string_view FolderIndex::ShortName(size_t i) const {
+  if (!entries_[i].hasAlias) return entries_[i].folded;  // a legal 8.3 name folds to it
+  TakeDetails();
+  return aliases_[i];
+}
+
+const HostStat& FolderIndex::Stat(size_t i) const {
+  TakeDetails();
+  return stats_[i];
 }
 
 std::optional<size_t> FolderIndex::Find(std::string_view name) const {
   const std::string folded = FoldCase(name);
-  if (std::optional<size_t> exact = FindExact(name, folded)) return exact;
-  return lookup_.Find(folded);  // the first listed of the case twins, or the entry with this alias
+  if (const std::optional<uint32_t> first = byFolded_.Find(folded)) {
+    // The case twins sit together: the exact name, else the first listed.
+    std::optional<size_t> twin;
+    for (size_t i = *first; i < size() && entries_[i].folded == folded; ++i) {
+      if (!Present(i)) continue;
+      if (entries_[i].name == name) return i;
+      if (!twin) twin = i;
+    }
+    if (twin) return twin;
+  }
+  if (folded.find('~') == std::string::npos) return std::nullopt;
+  TakeDetails();
+  const std::optional<uint32_t> alias = byAlias_.Find(folded);
+  if (alias && Present(*alias)) return alias;
+  return std::nullopt;
 }
 
 bool FolderIndex::SameNames(const std::vector<std::string>& names) const {
-  if (names.size() != entries_.size()) return false;
+  if (names.size() != size()) return false;
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-    return FindExact(name, FoldCase(name)).has_value();
+    const std::string folded = FoldCase(name);
+    const std::optional<uint32_t> first = byFolded_.Find(folded);
+    for (size_t i = first.value_or(size()); i < size() && entries_[i].folded == folded; ++i) {
+      if (entries_[i].name == name) return true;
+    }
+    return false;
   });
 }
 

@@ -1,5 +1,11 @@
 // One host folder's names, indexed once: every entry with its short name, in the order NTFS
 // lists them (by name without regard to case), with lookups by name and alias in O(1) average.
+//
+// Reading a folder takes its names alone (readdir). The entries' stats, and the aliases that
+// hang on them (older entries are numbered first), are taken for the whole folder the first time
+// something needs them. A lookup of a name without '~' never does: such a name can only be an
+// entry's own name, as no alias lacks the '~'. An index belongs to the machine's one thread,
+// which fills these parts in place.
 #pragma once
 
 #include <cstdint>
@@ -12,16 +18,22 @@
 #include "machine/hostfs/attributes.h"
 #include "machine/hostfs/name_table.h"
 #include "machine/hostfs/result.h"
+#include "machine/hostfs/short_key_table.h"
 
 namespace machine::hostfs {
 
+// One entry as the host gives it, for FromEntries.
+struct HostEntry {
+  std::string name;  // host bytes
+  HostStat stat;
+};
+
+// What an entry's name alone tells.
 struct FolderEntry {
-  std::string name;       // host bytes
-  std::string folded;     // FoldCase(name)
-  std::string shortName;  // upper-case 8.3 form: the alias, or the name itself
-  bool hasAlias = false;  // false when the name already is a legal 8.3 name
-  bool isDirectory = false;
-  HostStat stat;  // as read when the folder was indexed
+  std::string name;         // host bytes
+  std::string_view folded;  // FoldCase(name), kept by the index
+  // False when the name is a legal 8.3 name that no case twin listed before it holds already.
+  bool hasAlias = false;
 };
 
 // The error for a folder that cannot be opened: ERROR_PATH_NOT_FOUND when it is missing or no
@@ -35,13 +47,32 @@ class FolderIndex {
   FolderIndex(const FolderIndex&) = delete;
   FolderIndex& operator=(const FolderIndex&) = delete;
 
-  // Reads the host folder: readdir, then a stat of each entry.
+  // Reads the host folder's names. A folder that may be read but not searched, and has entries,
+  // gives ERROR_ACCESS_DENIED: none of them could be stat'ed or opened.
   static Result<std::shared_ptr<const FolderIndex>> Read(const std::string& hostFolder);
   // From given entries (names and stats); for tests and for in-memory folders.
-  static std::shared_ptr<const FolderIndex> FromEntries(std::vector<FolderEntry> entries);
+  static std::shared_ptr<const FolderIndex> FromEntries(std::vector<HostEntry> entries);
 
   const std::vector<FolderEntry>& entries() const { return entries_; }
   size_t size() const { return entries_.size(); }
+  // The type readdir gave, or else what a stat of this entry alone says (following links).
+  bool IsDirectory(size_t i) const;
+  // False for an entry the host cannot stat (a link that loops, an entry gone since the read):
+  // lookups do not find it and searches leave it out, as if it were not there. Known from
+  // readdir's type for most entries; a link or an entry of unknown type is stat'ed alone.
+  bool Present(size_t i) const;
+  // The upper-case 8.3 form: the name itself, or the alias.
+  std::string_view ShortName(size_t i) const;
+  // The alias; empty when the name is its own short form.
+  std::string_view AlternateName(size_t i) const {
+    return entries_[i].hasAlias ? ShortName(i) : std::string_view{};
+  }
+
+  // Takes every entry's stat and assigns the aliases, once for the index; true when this call
+  // did, so the stats are as of now.
+  bool TakeDetails() const;
+  // As stat'ed by TakeDetails.
+  const HostStat& Stat(size_t i) const;
 
   // An exact name first, then the name without regard to case, then a short name.
   std::optional<size_t> Find(std::string_view name) const;
@@ -49,12 +80,26 @@ class FolderIndex {
   bool SameNames(const std::vector<std::string>& names) const;
 
  private:
-  void BuildLookups();
-  std::optional<size_t> FindExact(std::string_view name, std::string_view folded) const;
+  enum class Kind : uint8_t { Unknown, Directory, Other, Gone };
+  struct Unsorted;
 
+  static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
+  static Kind KindOfType(uint8_t direntType);
+  // The kind, stat'ing the entry alone where readdir did not tell.
+  Kind KindOf(size_t i) const;
+
+  std::string folder_;  // the host folder; empty for given entries
   std::vector<FolderEntry> entries_;
-  // Folded names (the first listed of case twins) and aliases, which never equal a folded name.
-  NameTable lookup_;
+  std::string foldedText_;  // the folded names, in listing order
+  mutable std::vector<Kind> kinds_;
+  NameTable byFolded_;  // the first listed of case twins
+
+  // Taken by TakeDetails.
+  mutable bool detailed_ = false;
+  mutable std::vector<HostStat> stats_;
+  mutable std::vector<uint8_t> present_;      // stat'ed
+  mutable std::vector<std::string> aliases_;  // empty for an entry without alias
+  mutable ShortKeyTable byAlias_;             // aliases never equal a folded name
 };
 
 }  // namespace machine::hostfs

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "machine/hostfs/name_table.h"
+#include "machine/hostfs/short_key_table.h"
 
 namespace machine::hostfs {
 namespace {
@@ -15,32 +15,90 @@ bool IsShortNameChar(unsigned char c) {
   return kExtra.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+// What an alias is made from: up to six cleaned characters of the name before the last period
+// and up to three after it.
+struct AliasBasis {
+  char name[6];
+  char ext[3];
+  uint8_t nameSize = 0, extSize = 0;
+  std::string_view Name() const { return {name, nameSize}; }
+  std::string_view Ext() const { return {ext, extSize}; }
+};
+
 // Upper case; a character an 8.3 name cannot hold is one '_' (a whole UTF-8 sequence counts as
-// one character); spaces and periods are dropped.
-std::string CleanForAlias(std::string_view part, size_t limit) {
-  std::string out;
-  for (size_t i = 0; i < part.size() && out.size() < limit; ++i) {
+// one character); spaces and periods are dropped. At most `room` characters; their count.
+uint8_t CleanForAlias(std::string_view part, char* out, uint8_t room) {
+  uint8_t n = 0;
+  for (size_t i = 0; i < part.size() && n < room; ++i) {
     const auto c = static_cast<unsigned char>(part[i]);
     if (c == ' ' || c == '.') continue;
     if (IsShortNameChar(c)) {
-      out += UpperAscii(static_cast<char>(c));
+      out[n++] = UpperAscii(static_cast<char>(c));
       continue;
     }
-    out += '_';
+    out[n++] = '_';
     if (c >= 0xC0) {  // skip the continuation bytes of this sequence
       while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
     }
   }
-  return out;
+  return n;
 }
 
-// AliasCandidate's first forms, BASIS~1 to BASIS~4.
+AliasBasis MakeAliasBasis(std::string_view longName) {
+  const size_t first = longName.find_first_not_of('.');
+  const std::string_view name =
+      first == std::string_view::npos ? std::string_view{} : longName.substr(first);
+  const size_t dot = name.rfind('.');
+  AliasBasis basis;
+  basis.nameSize = CleanForAlias(name.substr(0, dot), basis.name, sizeof basis.name);
+  if (dot != std::string_view::npos) {
+    basis.extSize = CleanForAlias(name.substr(dot + 1), basis.ext, sizeof basis.ext);
+  }
+  if (basis.nameSize == 0) basis.name[basis.nameSize++] = '_';
+  return basis;
+}
+
+// The first candidates, BASIS~1 to BASIS~4.
 constexpr uint32_t kNumbered = 4;
 
 uint32_t HashName(std::string_view name, uint32_t salt) {
   uint32_t h = 2166136261u ^ (salt * 0x9E3779B9u);
   for (const char c : name) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
   return (h ^ h >> 16) & 0xFFFF;
+}
+
+// The salt of candidate k's hash (k from kNumbered on).
+uint32_t SaltOf(uint32_t k) {
+  return (k - kNumbered) / 9;
+}
+
+// The longest alias: six basis characters, '~', a digit and a three-letter extension.
+constexpr size_t kMaxAlias = 12;
+
+// The k-th alias to try (k from 0) into `out`, with `hash` as HashName of the long name with
+// SaltOf(k) for the hashed forms; its length.
+size_t WriteCandidate(const AliasBasis& basis, uint32_t hash, uint32_t k, char* out) {
+  size_t n = 0;
+  const auto put = [&](std::string_view text) {
+    std::copy(text.begin(), text.end(), out + n);
+    n += text.size();
+  };
+  if (k < kNumbered) {
+    put(basis.Name());
+    out[n++] = '~';
+    out[n++] = static_cast<char>('1' + k);
+  } else {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    put(basis.Name().substr(0, 2));
+    for (int shift = 12; shift >= 0; shift -= 4) out[n++] = kHex[hash >> shift & 0xF];
+    out[n++] = '~';
+    out[n++] = static_cast<char>('1' + (k - kNumbered) % 9);
+  }
+  if (basis.extSize > 0) {
+    out[n++] = '.';
+    put(basis.Ext());
+  }
+  return n;
 }
 
 }  // namespace
@@ -62,86 +120,55 @@ std::string Upper83(std::string_view name) {
   return out;
 }
 
-AliasBasis MakeAliasBasis(std::string_view longName) {
-  const size_t first = longName.find_first_not_of('.');
-  const std::string_view name =
-      first == std::string_view::npos ? std::string_view{} : longName.substr(first);
-  const size_t dot = name.rfind('.');
-  AliasBasis basis;
-  if (dot == std::string_view::npos) {
-    basis.name = CleanForAlias(name, 6);
-  } else {
-    basis.name = CleanForAlias(name.substr(0, dot), 6);
-    basis.ext = CleanForAlias(name.substr(dot + 1), 3);
-  }
-  if (basis.name.empty()) basis.name.push_back('_');
-  return basis;
-}
-
-std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, uint32_t k) {
-  std::string alias;
-  alias.reserve(12);
-  if (k < kNumbered) {
-    alias.append(basis.name, 0, 6).push_back('~');
-    alias.push_back(static_cast<char>('1' + k));
-  } else {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    const uint32_t j = k - kNumbered, hash = HashName(longName, j / 9);
-    alias.append(basis.name, 0, 2);
-    for (int shift = 12; shift >= 0; shift -= 4) alias.push_back(kHex[hash >> shift & 0xF]);
-    alias.push_back('~');
-    alias.push_back(static_cast<char>('1' + j % 9));
-  }
-  if (!basis.ext.empty()) alias.append(".").append(basis.ext);
-  return alias;
-}
-
 std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries) {
   std::vector<ShortNameResult> result(entries.size());
-  NameTable taken;  // views of the short names in `result`
+  ShortKeyTable taken;
   taken.Reserve(entries.size());
+  // An entry waiting for its alias, with what its candidates are made of: made in listing
+  // order, so each long name is read in sequence, then put in order of age.
+  struct Pending {
+    uint64_t order, tieBreak;
+    uint32_t at;
+    uint16_t hash;  // HashName of the long name, unsalted
+    AliasBasis basis;
+  };
+  std::vector<Pending> pending;
   // Names that are their own short form claim it before any alias is made, so no alias can
   // take it.
-  std::vector<size_t> needAlias;
   for (size_t i = 0; i < entries.size(); ++i) {
-    if (IsLegal83(entries[i].name)) {
-      result[i].shortName = Upper83(entries[i].name);
+    const ShortNameInput& e = entries[i];
+    if (IsLegal83(e.name)) {
+      result[i].shortName = Upper83(e.name);
       if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) continue;
       result[i].shortName.clear();
     }
-    needAlias.push_back(i);
+    pending.push_back({e.order, e.tieBreak, static_cast<uint32_t>(i),
+                       static_cast<uint16_t>(HashName(e.name, 0)), MakeAliasBasis(e.name)});
   }
   // Aliases go to the oldest entries first.
-  struct Age {
-    uint64_t order, tieBreak;
-    size_t at;
-  };
-  std::vector<Age> ages;
-  ages.reserve(needAlias.size());
-  for (const size_t i : needAlias) ages.push_back({entries[i].order, entries[i].tieBreak, i});
-  std::sort(ages.begin(), ages.end(), [&](const Age& x, const Age& y) {
+  std::sort(pending.begin(), pending.end(), [&](const Pending& x, const Pending& y) {
     if (x.order != y.order) return x.order < y.order;
     if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
     return entries[x.at].name < entries[y.at].name;
   });
-  for (size_t k = 0; k < ages.size(); ++k) needAlias[k] = ages[k].at;
   // The numbered forms depend on the basis alone: where one is taken, it stays taken for every
   // younger entry of that basis, so each basis remembers where to go on.
-  std::vector<std::string> bases;
-  bases.reserve(needAlias.size());  // never moves, so the table's views stay valid
-  std::vector<uint32_t> nextNumbered;
-  NameTable basisNumbers;
-  for (const size_t i : needAlias) {
-    const AliasBasis basis = MakeAliasBasis(entries[i].name);
-    bases.push_back(basis.name + '.' + basis.ext);
-    if (basisNumbers.Insert(bases.back(), static_cast<uint32_t>(nextNumbered.size()))) {
-      nextNumbered.push_back(0);
-    }
-    uint32_t& next = nextNumbered[*basisNumbers.Find(bases.back())];
-    result[i].generated = true;
+  ShortKeyTable nextNumbered;  // by basis and extension ("PROGRA.TXT")
+  for (const Pending& p : pending) {
+    char key[sizeof p.basis.name + 1 + sizeof p.basis.ext];
+    size_t keySize = p.basis.nameSize;
+    std::copy_n(p.basis.name, keySize, key);
+    key[keySize++] = '.';
+    keySize = std::copy_n(p.basis.ext, p.basis.extSize, key + keySize) - key;
+    uint32_t& next = *nextNumbered.TryEmplace(std::string_view(key, keySize), 0).first;
+    uint32_t salt = 0, hash = p.hash;  // the same hash serves nine candidates in a row
     for (uint32_t k = next;; ++k) {
-      result[i].shortName = AliasCandidate(basis, entries[i].name, k);
-      if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) {
+      if (k >= kNumbered && SaltOf(k) != salt)
+        hash = HashName(entries[p.at].name, salt = SaltOf(k));
+      char alias[kMaxAlias];
+      const std::string_view candidate(alias, WriteCandidate(p.basis, hash, k, alias));
+      if (taken.Insert(candidate, p.at)) {
+        result[p.at] = {std::string(candidate), true};
         next = std::min(k + 1, kNumbered);
         break;
       }

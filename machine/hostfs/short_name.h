@@ -17,18 +17,6 @@ bool IsLegal83(std::string_view name);
 // The upper-case DOS view of a legal 8.3 name.
 std::string Upper83(std::string_view name);
 
-// What an alias is made from: the first six cleaned characters of the name before the last
-// period and the first three after it.
-struct AliasBasis {
-  std::string name;  // upper case, spaces and periods dropped, disallowed characters '_'
-  std::string ext;
-};
-AliasBasis MakeAliasBasis(std::string_view longName);
-
-// The k-th alias to try (k from 0): BASIS6~1 to ~4, then two basis characters, four hex digits
-// of a hash of the long name and ~1 to ~9, then the same with hashes salted further.
-std::string AliasCandidate(const AliasBasis& basis, std::string_view longName, uint32_t k);
-
 // One entry of a folder as alias assignment sees it.
 struct ShortNameInput {
   std::string_view name;  // the long name, host bytes
@@ -39,8 +27,12 @@ struct ShortNameInput {
 // The short form of every entry, in input order, which must be the folder's listing order: a
 // legal 8.3 name is its own short form (upper case) unless an entry listed before it has the same
 // one (names equal without regard to case: the first listed, which a lookup by that form finds,
-// keeps it); every other entry gets a generated alias, older entries first. Aliases never equal
-// another entry's short form or, without regard to case, another entry's name.
+// keeps it); every other entry gets a generated alias, older entries first. An alias is made from
+// the first six cleaned characters of the name before the last period (upper case, spaces and
+// periods dropped, disallowed characters '_') and the first three after it: BASIS6~1 to ~4, then
+// two basis characters, four hex digits of a hash of the long name and ~1 to ~9, then the same
+// with hashes salted further. Aliases never equal another entry's short form or, without regard
+// to case, another entry's name.
 struct ShortNameResult {
   std::string shortName;   // as DOS shows it
   bool generated = false;  // an alias (the name itself is no legal 8.3 name, or is taken)

@@ -39,9 +39,10 @@ Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string h
 bool Win32Search::Matches(size_t position) const {
   const size_t dots = withDots_ ? 2 : 0;
   if (position < dots) return pattern_ && pattern_->Matches(kDots[position]);
-  const FolderEntry& e = index_->entries()[position - dots];
-  if (!pattern_) return position - dots == single_;
-  return pattern_->MatchesEntry(e.folded, e.hasAlias ? std::string_view(e.shortName) : "");
+  const size_t i = position - dots;
+  if (!index_->Present(i)) return false;
+  if (!pattern_) return i == single_;
+  return pattern_->MatchesEntry(index_->entries()[i].folded, index_->AlternateName(i));
 }
 
 bool Win32Search::Skip() {
@@ -57,11 +58,12 @@ EntryInfo Win32Search::InfoOf(size_t position) {
     Result<HostStat> st = StatHost(pathBuffer_.c_str());
     return EntryInfoOf(kDots[position], st ? *st : HostStat{});
   }
-  const FolderEntry& e = index_->entries()[position - dots];
-  if (statsCurrent_) return EntryInfoOf(e.name, e.stat);
-  pathBuffer_.assign(hostFolder_).append("/").append(e.name);
+  const size_t i = position - dots;
+  const std::string_view name = index_->entries()[i].name;
+  if (statsCurrent_) return EntryInfoOf(name, index_->Stat(i));
+  pathBuffer_.assign(hostFolder_).append("/").append(name);
   Result<HostStat> st = StatHost(pathBuffer_.c_str());
-  return EntryInfoOf(e.name, st ? *st : e.stat);  // removed since: as it was indexed
+  return EntryInfoOf(name, st ? *st : index_->Stat(i));  // removed since: as it was stat'ed
 }
 
 bool Win32Search::Next(FoundEntry& out) {
@@ -71,9 +73,8 @@ bool Win32Search::Next(FoundEntry& out) {
     out.name = kDots[position_];
     out.alternateName = {};
   } else {
-    const FolderEntry& e = index_->entries()[position_ - dots];
-    out.name = e.name;
-    out.alternateName = e.hasAlias ? std::string_view(e.shortName) : std::string_view{};
+    out.name = index_->entries()[position_ - dots].name;
+    out.alternateName = index_->AlternateName(position_ - dots);
   }
   out.info = InfoOf(position_);
   ++position_;

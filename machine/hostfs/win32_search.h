@@ -41,7 +41,7 @@ class Win32Search {
   std::optional<Win32Pattern> pattern_;  // none: the one entry at single_
   size_t single_ = 0;
   bool withDots_;        // "." and ".." come first (a sub-folder)
-  bool statsCurrent_;    // the index was read for this search; its stats need no refresh
+  bool statsCurrent_;    // the index's stats were taken for this search; they need no refresh
   size_t position_ = 0;  // "." and ".." are positions 0 and 1 when withDots_
   std::string pathBuffer_;
 };

@@ -4,6 +4,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <iterator>
+
 #include "file_system_fixture.h"
 #include "platform/win32_records.h"
 
@@ -254,28 +256,39 @@ TEST_F(FileSystemTest, HostPathsShowAsDosPaths) {
   EXPECT_EQ(FileSystem(config).DosPathOfHost(tree_.Host("a+b.txt"), true), std::nullopt);
 }
 
-// A folder the host will not list gives ERROR_ACCESS_DENIED. Root reads every folder, so the
-// check runs in a child that gives up root first.
+// A folder the host will not list gives ERROR_ACCESS_DENIED, and so does one it lists but will
+// not let into, whose entries could be neither stat'ed nor opened. Root reads every folder, so
+// the checks run in a child that gives up root first.
 TEST_F(FileSystemTest, UnreadableFolderIsAccessDenied) {
-  tree_.Folder("locked");
-  tree_.File("locked/inside.txt");
+  for (const char* folder : {"locked", "unsearchable"}) tree_.File(std::string(folder) + "/in.txt");
+  tree_.Folder("empty unsearchable");
   chmod(tree_.Host("locked").c_str(), 0);
+  chmod(tree_.Host("unsearchable").c_str(), 0744);
+  chmod(tree_.Host("empty unsearchable").c_str(), 0744);
   const HostFsConfig config = Config();
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(2);
     FileSystem fs(config);
-    const bool ok = fs.FindFirstFile("C:\\locked\\*").error() == ERROR_ACCESS_DENIED &&
-                    fs.Resolve("C:\\locked\\inside.txt").error() == ERROR_ACCESS_DENIED &&
-                    fs.Resolve("C:\\locked").ok();  // the folder itself is listed in C:\ .
-    _exit(ok ? 0 : 1);
+    const bool checks[] = {
+        fs.FindFirstFile("C:\\locked\\*").error() == ERROR_ACCESS_DENIED,
+        fs.Resolve("C:\\locked\\in.txt").error() == ERROR_ACCESS_DENIED,
+        fs.Resolve("C:\\locked").ok(),  // the folder itself is listed in C:\ .
+        fs.FindFirstFile("C:\\unsearchable\\*").error() == ERROR_ACCESS_DENIED,
+        fs.Resolve("C:\\unsearchable\\in.txt").error() == ERROR_ACCESS_DENIED,
+        fs.FindFirstFile("C:\\empty unsearchable\\*").ok(),  // nothing in it to fail
+    };
+    for (size_t i = 0; i < std::size(checks); ++i) {
+      if (!checks[i]) _exit(static_cast<int>(10 + i));
+    }
+    _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot give up root here";
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) - 10 << " failed";
 }
 
 }  // namespace

@@ -255,6 +255,70 @@ TEST_F(FileSystemTest, ChangingFolderNeverGivesAnAliasOfAnotherEntry) {
   }
 }
 
+// Sizes and attributes change without the folder changing: every listing reports them as they
+// are now, whether an earlier call took the folder's names alone or its entries' stats too.
+TEST_F(FileSystemTest, ListingsReportEntriesAsTheyAreNow) {
+  tree_.File("grow.txt", "1");
+  FileSystem fs(Config());
+  ASSERT_TRUE(fs.Resolve("C:\\grow.txt"));  // the names alone
+  const struct {
+    const char* content;
+    mode_t mode;
+    uint32_t attributes;
+  } steps[] = {
+      {"12345", 0644, platform::FILE_ATTRIBUTE_ARCHIVE},
+      {"123456789", 0444, platform::FILE_ATTRIBUTE_ARCHIVE | platform::FILE_ATTRIBUTE_READONLY},
+      {"12", 0644, platform::FILE_ATTRIBUTE_ARCHIVE},
+  };
+  for (const auto& step : steps) {
+    chmod(tree_.Host("grow.txt").c_str(), 0644);
+    tree_.File("grow.txt", step.content);
+    chmod(tree_.Host("grow.txt").c_str(), step.mode);
+    const uint32_t size = static_cast<uint32_t>(std::strlen(step.content));
+    Result<Win32Search> search = fs.FindFirstFile("C:\\*.txt");
+    ASSERT_TRUE(search);
+    FoundEntry entry;
+    while (search->Next(entry) && entry.name != "grow.txt") {
+    }
+    ASSERT_EQ(entry.name, "grow.txt");
+    EXPECT_EQ(entry.info.size, size) << step.content;
+    EXPECT_EQ(entry.info.attributes, step.attributes) << step.content;
+    platform::DosSearchRec rec{};
+    ASSERT_EQ(fs.DosFindFirst("C:\\GROW.TXT", 0x3F, rec), 0);
+    EXPECT_EQ(rec.Size, size) << step.content;
+    EXPECT_EQ(rec.Attr, step.attributes) << step.content;
+  }
+}
+
+// A link is what it leads to, whether it is met on the way before the folder was ever listed or
+// after; one the host cannot follow to an end (a loop) is not there, and a dangling one is.
+TEST_F(FileSystemTest, LinksAreWhatTheyLeadTo) {
+  ASSERT_EQ(symlink("Program Files", tree_.Host("to folder").c_str()), 0);
+  ASSERT_EQ(symlink("nowhere", tree_.Host("dangling").c_str()), 0);
+  ASSERT_EQ(symlink("loop", tree_.Host("loop").c_str()), 0);
+  const Names listing = {
+      ".hidden|HIDDEN~1",       "a+b.txt|A_B~1.TXT", "dangling|", "Program Data|PROGRA~2",
+      "Program Files|PROGRA~1", "ro.txt|",           "rodir|",    "share|",
+      "to folder|TOFOLD~1"};
+  for (const bool listedFirst : {true, false}) {
+    FileSystem fs(Config());
+    if (listedFirst) {
+      EXPECT_EQ(List(fs, "C:\\*"), listing);
+    }
+    Result<ResolvedPath> through = fs.Resolve("C:\\to folder\\readme.txt");
+    ASSERT_TRUE(through) << listedFirst;
+    EXPECT_EQ(through->hostPath, tree_.Host("to folder/readme.txt"));
+    EXPECT_TRUE(fs.Resolve("C:\\to folder")->isDirectory) << listedFirst;
+    Result<ResolvedPath> dangling = fs.Resolve("C:\\dangling");
+    ASSERT_TRUE(dangling) << listedFirst;
+    EXPECT_TRUE(dangling->exists && !dangling->isDirectory) << listedFirst;
+    EXPECT_EQ(fs.Resolve("C:\\loop").error(), ERROR_FILE_NOT_FOUND) << listedFirst;
+    if (!listedFirst) {
+      EXPECT_EQ(List(fs, "C:\\*"), listing);
+    }
+  }
+}
+
 TEST_F(FileSystemTest, SearchOutlivesChangesToItsFolder) {
   tree_.Folder("gone");
   for (int i = 0; i < 5; ++i) tree_.File("gone/f" + std::to_string(i));

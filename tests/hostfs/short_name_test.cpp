@@ -98,7 +98,7 @@ TEST(ShortName, NewerEntriesNeverChangeOlderAliases) {
 TEST(ShortName, NamesThatAreTakenPushAliasesOnAndCaseTwinsGetOne) {
   // PROGRA~1 is a real name here, so no alias may be it. Of case twins the one listed first
   // (the one a lookup without regard to case finds) keeps the plain form.
-  std::vector<FolderEntry> entries(5);
+  std::vector<HostEntry> entries(5);
   const char* names[] = {"Program Files", "progra~1", "abc", "ABC", "Abc"};
   for (size_t i = 0; i < entries.size(); ++i) {
     entries[i].name = names[i];
@@ -106,9 +106,9 @@ TEST(ShortName, NamesThatAreTakenPushAliasesOnAndCaseTwinsGetOne) {
   }
   const auto index = FolderIndex::FromEntries(entries);
   const auto shortOf = [&](const char* name) {
-    const FolderEntry& e = index->entries()[*index->Find(name)];
-    EXPECT_EQ(e.name, name);
-    return e.shortName;
+    const size_t at = *index->Find(name);
+    EXPECT_EQ(index->entries()[at].name, name);
+    return std::string(index->ShortName(at));
   };
   EXPECT_EQ(shortOf("progra~1"), "PROGRA~1");
   EXPECT_EQ(shortOf("Program Files"), "PROGRA~2");
@@ -134,10 +134,10 @@ TEST(ShortName, RandomFoldersKeepAliasesUniqueAndResolvable) {
       for (size_t p = 0; p < parts; ++p) name += pieces[random() % pieces.size()];
       if (name != "." && name != "..") unique.insert(name);
     }
-    std::vector<FolderEntry> entries;
+    std::vector<HostEntry> entries;
     uint64_t inode = 100;
     for (const std::string& name : unique) {
-      FolderEntry e;
+      HostEntry e;
       e.name = name;
       e.stat.inode = inode + random() % 1000;
       ++inode;
@@ -145,15 +145,16 @@ TEST(ShortName, RandomFoldersKeepAliasesUniqueAndResolvable) {
     }
     const auto index = FolderIndex::FromEntries(entries);
     std::set<std::string> shortNames, folded;
-    for (const FolderEntry& e : index->entries()) folded.insert(e.folded);
+    for (const FolderEntry& e : index->entries()) folded.insert(std::string(e.folded));
     for (size_t i = 0; i < index->size(); ++i) {
       const FolderEntry& e = index->entries()[i];
-      EXPECT_TRUE(IsLegal83(e.shortName)) << e.shortName;
-      EXPECT_TRUE(shortNames.insert(e.shortName).second) << "duplicate " << e.shortName;
+      const std::string shortName(index->ShortName(i));
+      EXPECT_TRUE(IsLegal83(shortName)) << shortName;
+      EXPECT_TRUE(shortNames.insert(shortName).second) << "duplicate " << shortName;
       if (e.hasAlias) {
-        EXPECT_FALSE(folded.count(e.shortName)) << e.shortName << " is another entry's name";
+        EXPECT_FALSE(folded.count(shortName)) << shortName << " is another entry's name";
       }
-      EXPECT_EQ(index->Find(e.shortName), i) << e.shortName;
+      EXPECT_EQ(index->Find(shortName), i) << shortName;
       EXPECT_EQ(index->Find(e.name), i) << e.name;
     }
   }

@@ -1,0 +1,52 @@
+// The stats of a folder's entries taken by several threads.
+#include "machine/hostfs/entry_stats.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "temp_tree.h"
+
+namespace machine::hostfs {
+namespace {
+
+// Each entry's size is its number, so a result at the wrong place shows.
+TEST(EntryStats, EveryResultLandsAtItsOwnEntry) {
+  test::TempTree tree;
+  const size_t count = kEntriesPerStatWorker * kMaxStatWorkers + 37;  // a ragged last share
+  std::vector<std::string> names;
+  for (size_t i = 0; i < count; ++i) {
+    names.push_back("f" + std::to_string(i));
+    ASSERT_EQ(truncate(tree.File(names.back()).c_str(), static_cast<off_t>(i)), 0);
+  }
+  names.insert(names.begin() + 100, "missing");
+  std::vector<const char*> cNames;
+  for (const std::string& name : names) cNames.push_back(name.c_str());
+  if (std::thread::hardware_concurrency() > 1) {
+    EXPECT_GT(StatWorkersFor(cNames.size()), 1u);
+  }
+
+  const int fd = open(tree.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::vector<HostStat> stats;
+  std::vector<uint8_t> ok;
+  StatEntries(fd, cNames, stats, ok);
+  close(fd);
+  ASSERT_EQ(stats.size(), names.size());
+  ASSERT_EQ(ok.size(), names.size());
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == "missing") {
+      EXPECT_FALSE(ok[i]);
+      continue;
+    }
+    ASSERT_TRUE(ok[i]) << names[i];
+    EXPECT_EQ("f" + std::to_string(stats[i].size), names[i]);
+  }
+}
+
+}  // namespace
+}  // namespace machine::hostfs
