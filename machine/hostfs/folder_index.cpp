@@ -41,11 +41,21 @@ WinError FolderOpenError(int err) {
   return err == ENOENT || err == ENOTDIR ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(err);
 }
 
-// The entries as readdir (or the caller) gave them.
+// The entries as readdir (or the caller) gave them, their names one after another in `text`.
 struct FolderIndex::Unsorted {
-  std::vector<std::string> names;
+  std::string text;
+  std::vector<uint32_t> at;  // where each name starts; one more for the end
   std::vector<uint8_t> types;
   std::vector<HostStat> stats;  // given with the names; empty when read from the host
+
+  void Add(std::string_view name, uint8_t type) {
+    at.push_back(static_cast<uint32_t>(text.size()));
+    text.append(name);
+    types.push_back(type);
+  }
+  std::string_view Name(size_t i) const {
+    return std::string_view(text).substr(at[i], at[i + 1] - at[i]);
+  }
 };
 
 Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& hostFolder) {
@@ -63,20 +73,23 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
   struct stat folder;
   if (fstat(fd, &folder) == 0) {
     const size_t guess = std::min<size_t>(static_cast<size_t>(folder.st_size) / 16, 1u << 20);
-    read.names.reserve(guess);
+    read.at.reserve(guess + 1);
     read.types.reserve(guess);
+    read.text.reserve(guess * 16);
   }
   errno = 0;
   while (const dirent* d = readdir(dir.get())) {
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    read.names.emplace_back(name);
-    read.types.push_back(d->d_type);
+    // Offsets are 32 bits: past 4 GiB of names the folder is beyond the machine.
+    if (read.text.size() + name.size() > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
+    read.Add(name, d->d_type);
     errno = 0;
   }
   if (errno != 0) return WinErrorFromErrno(errno);
+  read.at.push_back(static_cast<uint32_t>(read.text.size()));
   // The entries of a folder that may be read but not searched cannot be stat'ed or opened.
-  if (!read.names.empty() && faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
+  if (read.types.size() > 0 && faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
     return WinErrorFromErrno(errno);
   }
   std::shared_ptr<FolderIndex> index = Build(std::move(read));
@@ -86,26 +99,24 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
 
 std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<HostEntry> entries) {
   Unsorted given;
-  for (HostEntry& e : entries) {
-    given.names.push_back(std::move(e.name));
-    given.types.push_back(TypeOfMode(e.stat.mode));
+  for (const HostEntry& e : entries) {
+    given.Add(e.name, TypeOfMode(e.stat.mode));
     given.stats.push_back(e.stat);
   }
+  given.at.push_back(static_cast<uint32_t>(given.text.size()));
   std::shared_ptr<FolderIndex> index = Build(std::move(given));
   index->TakeDetails();  // from the given stats
   return index;
 }
 
 std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
-  const size_t count = unsorted.names.size();
+  const size_t count = unsorted.types.size();
   std::string folded;
-  size_t bytes = 0;
-  for (const std::string& name : unsorted.names) bytes += name.size();
-  folded.reserve(bytes);
+  folded.reserve(unsorted.text.size());
   std::vector<size_t> foldedAt(count + 1);
   for (size_t i = 0; i < count; ++i) {
     foldedAt[i] = folded.size();
-    AppendFolded(unsorted.names[i], folded);
+    AppendFolded(unsorted.Name(i), folded);
   }
   foldedAt[count] = folded.size();
   const auto foldedOf = [&](size_t i) {
@@ -128,12 +139,12 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   };
   std::vector<Key> keys(count);
   for (uint32_t i = 0; i < count; ++i) {
-    keys[i] = {OrderKey(foldedOf(i), common), i, IsLegal83(unsorted.names[i])};
+    keys[i] = {OrderKey(foldedOf(i), common), i, IsLegal83(unsorted.Name(i))};
   }
   std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
     if (x.order != y.order) return x.order < y.order;
     const int c = foldedOf(x.at).compare(foldedOf(y.at));
-    return c != 0 ? c < 0 : unsorted.names[x.at] < unsorted.names[y.at];
+    return c != 0 ? c < 0 : unsorted.Name(x.at) < unsorted.Name(y.at);
   });
 
   // The folded names are laid out again in listing order, so the passes below and every
@@ -148,7 +159,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   for (size_t k = 0; k < count; ++k) {
     const uint32_t from = keys[k].at;
     FolderEntry& e = index->entries_[k];
-    e.name = std::move(unsorted.names[from]);
+    e.name = unsorted.Name(from);  // made in listing order, so listings read them in sequence
     e.folded = std::string_view(index->foldedText_).substr(at, foldedAt[from + 1] - foldedAt[from]);
     at += e.folded.size();
     // Of case twins the first listed keeps the plain form; an alias holds a '~', so one
@@ -225,22 +236,14 @@ bool FolderIndex::TakeDetails() const {
     inputs[i].order = !present_[i] ? kLast : births ? Nanoseconds(st.birthTime) : st.inode;
     inputs[i].tieBreak = present_[i] ? st.inode : kLast;
   }
-  std::vector<ShortNameResult> shortNames = AssignShortNames(inputs);
-  aliases_.resize(count);
-  byAlias_.Reserve(static_cast<size_t>(std::count_if(
-      entries_.begin(), entries_.end(), [](const FolderEntry& e) { return e.hasAlias; })));
-  for (uint32_t i = 0; i < count; ++i) {
-    if (!shortNames[i].generated) continue;
-    aliases_[i] = std::move(shortNames[i].shortName);
-    byAlias_.Insert(aliases_[i], i);
-  }
+  shortNames_ = AssignShortNames(inputs);
   return true;
 }
 
 std::string_view FolderIndex::ShortName(size_t i) const {
   if (!entries_[i].hasAlias) return entries_[i].folded;  // a legal 8.3 name folds to it
   TakeDetails();
-  return aliases_[i];
+  return shortNames_.results[i].shortName;
 }
 
 const HostStat& FolderIndex::Stat(size_t i) const {
@@ -262,8 +265,8 @@ std::optional<size_t> FolderIndex::Find(std::string_view name) const {
   }
   if (folded.find('~') == std::string::npos) return std::nullopt;
   TakeDetails();
-  const std::optional<uint32_t> alias = byAlias_.Find(folded);
-  if (alias && Present(*alias)) return alias;
+  const std::optional<uint32_t> alias = shortNames_.entryOf.Find(folded);
+  if (alias && entries_[*alias].hasAlias && Present(*alias)) return alias;
   return std::nullopt;
 }
 

@@ -18,7 +18,7 @@
 #include "machine/hostfs/attributes.h"
 #include "machine/hostfs/name_table.h"
 #include "machine/hostfs/result.h"
-#include "machine/hostfs/short_key_table.h"
+#include "machine/hostfs/short_name.h"
 
 namespace machine::hostfs {
 
@@ -97,9 +97,8 @@ class FolderIndex {
   // Taken by TakeDetails.
   mutable bool detailed_ = false;
   mutable std::vector<HostStat> stats_;
-  mutable std::vector<uint8_t> present_;      // stat'ed
-  mutable std::vector<std::string> aliases_;  // empty for an entry without alias
-  mutable ShortKeyTable byAlias_;             // aliases never equal a folded name
+  mutable std::vector<uint8_t> present_;  // stat'ed
+  mutable ShortNames shortNames_;         // the aliases among them never equal a folded name
 };
 
 }  // namespace machine::hostfs

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "machine/hostfs/short_key_table.h"
-
 namespace machine::hostfs {
 namespace {
 
@@ -120,9 +118,11 @@ std::string Upper83(std::string_view name) {
   return out;
 }
 
-std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries) {
-  std::vector<ShortNameResult> result(entries.size());
-  ShortKeyTable taken;
+ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
+  ShortNames names;
+  std::vector<ShortNameResult>& result = names.results;
+  result.resize(entries.size());
+  ShortKeyTable& taken = names.entryOf;
   taken.Reserve(entries.size());
   // An entry waiting for its alias, with what its candidates are made of: made in listing
   // order, so each long name is read in sequence, then put in order of age.
@@ -174,7 +174,7 @@ std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>&
       }
     }
   }
-  return result;
+  return names;
 }
 
 }  // namespace machine::hostfs

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/hostfs/short_key_table.h"
+
 namespace machine::hostfs {
 
 // A legal 8.3 name without regard to case: 1-8 name characters, optionally a period and 1-3
@@ -37,6 +39,10 @@ struct ShortNameResult {
   std::string shortName;   // as DOS shows it
   bool generated = false;  // an alias (the name itself is no legal 8.3 name, or is taken)
 };
-std::vector<ShortNameResult> AssignShortNames(const std::vector<ShortNameInput>& entries);
+struct ShortNames {
+  std::vector<ShortNameResult> results;  // in input order
+  ShortKeyTable entryOf;                 // every short name to its entry's place in the input
+};
+ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries);
 
 }  // namespace machine::hostfs

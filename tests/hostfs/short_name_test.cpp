@@ -32,7 +32,7 @@ TEST(ShortName, Legal83IgnoresCaseButNotSpacesOrOddCharacters) {
 std::vector<ShortNameResult> Assign(const std::vector<std::string>& names) {
   std::vector<ShortNameInput> inputs;
   for (size_t i = 0; i < names.size(); ++i) inputs.push_back({names[i], i + 1, i + 1});
-  return AssignShortNames(inputs);
+  return AssignShortNames(inputs).results;
 }
 
 TEST(ShortName, AliasesFollowWindowsNtRules) {
