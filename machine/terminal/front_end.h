@@ -30,6 +30,9 @@ class FrontEnd {
   virtual void Open(const WindowSettings& settings) = 0;
   // The program wrote `bytes`, already in the model.
   virtual void Wrote(std::string_view bytes) = 0;
+  // Sends whatever of the program's output the front end still holds back; false when it could
+  // not, the reader being gone.
+  virtual bool Flush() { return true; }
   // A line typed with echo, at most `maxBytes` bytes; nullopt when an end came meanwhile.
   virtual std::optional<std::string> ReadLine(size_t maxBytes) = 0;
   // The button chosen; nullopt when an end came meanwhile.

@@ -32,7 +32,7 @@ std::string_view LabelOf(int16_t id, const ButtonSet& set) {
 }  // namespace
 
 PlainFrontEnd::PlainFrontEnd(int inFd, int outFd, int errFd)
-    : out_{outFd, std::nullopt}, err_{errFd, std::nullopt}, in_(inFd) {
+    : out_{outFd, std::nullopt}, err_{errFd, std::nullopt}, held_(outFd), in_(inFd) {
   if (isatty(outFd)) out_.filter.emplace();
   if (isatty(errFd)) err_.filter.emplace();
   termios settings;
@@ -45,14 +45,20 @@ void PlainFrontEnd::Attach(ScreenModel& screen, EndWatch& ends) {
   ends_ = &ends;
 }
 
-void PlainFrontEnd::Output(Stream& stream, std::string_view bytes) {
-  if (stream.broken) return;
-  std::string filtered;
-  if (stream.filter) {
-    filtered = stream.filter->Filter(bytes);
-    bytes = filtered;
-  }
-  while (!bytes.empty()) {
+PlainFrontEnd::~PlainFrontEnd() {
+  ends_ = nullptr;  // the window's watch may be gone before its front end
+  Flush();
+}
+
+std::string_view PlainFrontEnd::Shown(Stream& stream, std::string_view bytes,
+                                      std::string& scratch) {
+  if (!stream.filter) return bytes;
+  scratch = stream.filter->Filter(bytes);
+  return scratch;
+}
+
+void PlainFrontEnd::Send(Stream& stream, std::string_view bytes) {
+  while (!bytes.empty() && !stream.broken) {
     const ssize_t n = write(stream.fd, bytes.data(), bytes.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno == EAGAIN) {
@@ -63,11 +69,35 @@ void PlainFrontEnd::Output(Stream& stream, std::string_view bytes) {
     if (n <= 0) {
       // The reader is gone: for standard output that is the host terminal going away.
       stream.broken = true;
-      if (&stream == &out_) ends_->Request(EndRequest::Close);
+      if (&stream == &out_ && ends_ != nullptr) ends_->Request(EndRequest::Close);
       return;
     }
     bytes.remove_prefix(static_cast<size_t>(n));
   }
+}
+
+void PlainFrontEnd::Wrote(std::string_view bytes) {
+  if (out_.broken) return;
+  std::string scratch;
+  std::string_view shown = Shown(out_, bytes, scratch);
+  while (!shown.empty() && !out_.broken) {
+    shown.remove_prefix(held_.Hold(shown));
+    if (!shown.empty()) Flush();
+  }
+  // A terminal shows each line as it ends.
+  if (out_.filter && bytes.find('\n') != std::string_view::npos) Flush();
+}
+
+bool PlainFrontEnd::Flush() {
+  held_.Release([&](std::string_view bytes) { Send(out_, bytes); });
+  return !out_.broken;
+}
+
+void PlainFrontEnd::ToError(std::string_view bytes) {
+  Flush();  // what was written before comes first, also where both go to one place
+  if (err_.broken) return;
+  std::string scratch;
+  Send(err_, Shown(err_, bytes, scratch));
 }
 
 PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line) {
@@ -99,12 +129,14 @@ PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line) {
 }
 
 std::optional<std::string> PlainFrontEnd::ReadLine(size_t maxBytes) {
+  Flush();  // the prompt
   std::string line;
   if (NextLine(line) == Got::Interrupted) return std::nullopt;
   line.resize(CutAtCharacter(line, maxBytes));
   const std::string echo = line + "\r\n";
   screen_->Write(echo);
-  if (!(inputEchoedByTerminal_ && out_.filter)) Output(out_, echo);
+  if (!(inputEchoedByTerminal_ && out_.filter)) Wrote(echo);
+  Flush();
   return line;
 }
 
@@ -116,19 +148,19 @@ std::optional<int16_t> PlainFrontEnd::AskMessageBox(std::string_view text, std::
     return set.buttons.front().id;
   }
   while (true) {
-    Output(err_, Prompt(text, caption, set));
+    ToError(Prompt(text, caption, set));
     std::string line;
     switch (NextLine(line)) {
       case Got::Interrupted:
-        Output(err_, "\n");
+        ToError("\n");
         return std::nullopt;
       case Got::EndOfInput:
-        Output(err_, std::string(LabelOf(NoAnswer(set), set)) + "\n");
+        ToError(std::string(LabelOf(NoAnswer(set), set)) + "\n");
         return NoAnswer(set);
       case Got::Line:
         break;
     }
-    if (!(inputEchoedByTerminal_ && err_.filter)) Output(err_, line + "\n");
+    if (!(inputEchoedByTerminal_ && err_.filter)) ToError(line + "\n");
     if (const std::optional<int16_t> answer = AnswerFromText(line, set)) return answer;
   }
 }
@@ -136,7 +168,7 @@ std::optional<int16_t> PlainFrontEnd::AskMessageBox(std::string_view text, std::
 void PlainFrontEnd::ShowScriptedAnswer(std::string_view text, std::string_view caption,
                                        uint16_t style, int16_t answer) {
   const ButtonSet set = ButtonsOf(style);
-  Output(err_, Prompt(text, caption, set) + std::string(LabelOf(answer, set)) + "\n");
+  ToError(Prompt(text, caption, set) + std::string(LabelOf(answer, set)) + "\n");
 }
 
 }  // namespace machine::terminal

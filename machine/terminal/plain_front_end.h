@@ -5,12 +5,18 @@
 // error. Where an output is a terminal, control characters other than CR and LF are shown in
 // caret notation instead of reaching it; where standard input is a terminal that echoes typing
 // itself, the echo is left to it.
+//
+// Standard output is held back (HeldOutput) and goes out when 64 KiB are held, at each line end
+// where it is a terminal, before every read of standard input, after the echo of a line read
+// (so that a program started next writes after it), before anything goes to standard error, and
+// when the window goes.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "machine/terminal/front_end.h"
+#include "machine/terminal/held_output.h"
 #include "machine/terminal/message_box.h"
 #include "machine/terminal/visible_text.h"
 
@@ -19,17 +25,20 @@ namespace machine::terminal {
 class PlainFrontEnd final : public FrontEnd {
  public:
   explicit PlainFrontEnd(int inFd = 0, int outFd = 1, int errFd = 2);
+  // Sends what is still held.
+  ~PlainFrontEnd() override;
 
   void Attach(ScreenModel& screen, EndWatch& ends) override;
   void Open(const WindowSettings&) override {}
-  void Wrote(std::string_view bytes) override { Output(out_, bytes); }
+  void Wrote(std::string_view bytes) override;
+  bool Flush() override;
   std::optional<std::string> ReadLine(size_t maxBytes) override;
   std::optional<int16_t> AskMessageBox(std::string_view text, std::string_view caption,
                                        uint16_t style) override;
   void ShowScriptedAnswer(std::string_view text, std::string_view caption, uint16_t style,
                           int16_t answer) override;
   void WaitUntilClosed() override {}
-  void Destroy() override {}
+  void Destroy() override { Flush(); }
 
  private:
   struct Stream {
@@ -39,11 +48,16 @@ class PlainFrontEnd final : public FrontEnd {
   };
   enum class Got { Line, EndOfInput, Interrupted };
 
-  void Output(Stream& stream, std::string_view bytes);
+  // Control characters made visible where the stream is a terminal; `scratch` holds the result.
+  static std::string_view Shown(Stream& stream, std::string_view bytes, std::string& scratch);
+  // Writes all of `bytes`; a reader gone marks the stream broken.
+  void Send(Stream& stream, std::string_view bytes);
+  void ToError(std::string_view bytes);
   // The next line of standard input without its line end (LF or CR LF).
   Got NextLine(std::string& line);
 
   Stream out_, err_;
+  HeldOutput held_;  // for out_
   int in_;
   bool inputEchoedByTerminal_ = false;
   std::string pending_;  // read from standard input, not yet taken as lines

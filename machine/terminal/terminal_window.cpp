@@ -75,7 +75,15 @@ std::string TerminalWindow::ReadLine(size_t maxChars) {
   return line.value_or(std::string());
 }
 
+void TerminalWindow::FlushBeforeTheEnd() {
+  if (state_ != State::Open || frontEnd_->Flush() || ending_) return;
+  ending_ = true;
+  DestroyWindow();
+  runtime_.Halt(255);
+}
+
 void TerminalWindow::CloseTerminal() {
+  FlushBeforeTheEnd();
   ending_ = true;
   DestroyWindow();
   runtime_.Halt(0);
@@ -105,6 +113,7 @@ uint32_t TerminalWindow::ExitHook(void* context, platform::Cpu& cpu) {
 }
 
 void TerminalWindow::AtProgramEnd() {
+  FlushBeforeTheEnd();
   ending_ = true;
   if (state_ != State::Open) return;
   if (ends_.Pending() != EndRequest::Close) {

@@ -54,6 +54,9 @@ class TerminalWindow final : public platform::Terminal, private kernel16::Dialog
   void DestroyWindow();
   // Ends the program (exit code 255) when an end is pending and the program is not ending yet.
   void ActOnPendingEnd();
+  // What the front end holds back goes out before the program ends; a reader found gone then
+  // ends it with 255, as it would have at the write.
+  void FlushBeforeTheEnd();
 
   platform::Cpu& cpu_;
   platform::Runtime& runtime_;

@@ -4,13 +4,16 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "machine/machine.h"
@@ -199,16 +202,126 @@ TEST(PlainFrontEndTest, SigintBeforeAWriteEndsTheProgramThere) {
   EXPECT_EQ(Contents(p.out), "before");
 }
 
+// Output held back meets a vanished reader when it goes out: when the room is full, at the next
+// read, or at the end, whichever comes first; the program ends there with 255.
 TEST(PlainFrontEndTest, AVanishedReaderEndsTheProgramWith255) {
+  const std::string full(HeldOutput::kRoom + 1, 'x');
+  const struct {
+    const char* then;
+    std::function<void(TerminalWindow&)> body;
+    bool returns;  // the program's part comes back before the end
+  } cases[] = {
+      {"a write past the room", [&](TerminalWindow& w) { w.Write(full); }, false},
+      {"a read", [](TerminalWindow& w) { w.ReadLine(259); }, false},
+      {"closing the window", [](TerminalWindow& w) { w.CloseTerminal(); }, false},
+      {"the program's own end", [](TerminalWindow&) {}, true},
+  };
+  for (const auto& c : cases) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    Plain p(MemoryFile(""), Answers::Ask, fds[1]);
+    bool cameBack = false;
+    EXPECT_EQ(p.Run([&](TerminalWindow& w) {
+      w.Write("x");
+      c.body(w);
+      cameBack = true;
+    }),
+              255)
+        << c.then;
+    EXPECT_EQ(cameBack, c.returns) << c.then;
+  }
+}
+
+// Standard output is held back, but never past a read, a message box or the end: the echo of a
+// line read is out before the program goes on (where a program it starts writes next), and where
+// standard output and error are one file the text comes in the order it was written.
+TEST(PlainFrontEndTest, HeldOutputKeepsItsPlaceAmongReadsAndQuestions) {
+  const int shared = MemoryFile("");
+  Plain p(MemoryFile("abc\ny\n"), Answers::Ask, shared, dup(shared));
+  std::string afterRead;
+  p.Run([&](TerminalWindow& w) {
+    w.Write("Enter: ");
+    w.ReadLine(259);
+    afterRead = Contents(p.out);
+    w.Write("listed\r\n");
+    w.Dialogs().AskMessageBox("Continue?", "Call32", platform::MB_YESNO);
+    w.Write("last");
+  });
+  EXPECT_EQ(afterRead, "Enter: abc\r\n");
+  EXPECT_EQ(Contents(p.out), "Enter: abc\r\nlisted\r\nCall32: Continue? [Yes/No] y\nlast");
+}
+
+// The prompt is out while the read waits for the line, which here comes only once it is seen.
+TEST(PlainFrontEndTest, APromptIsOutWhileTheReadWaits) {
   int fds[2];
   ASSERT_EQ(pipe(fds), 0);
-  close(fds[0]);
-  Plain p(MemoryFile(""), Answers::Ask, fds[1]);
-  EXPECT_EQ(p.Run([](TerminalWindow& w) {
-    w.Write("x");
-    ADD_FAILURE() << "the write came back";
-  }),
-            255);
+  Plain p(fds[0]);
+  std::atomic<bool> promptSeen = false;
+  std::thread typist([&] {
+    char seen[16] = {};
+    for (int i = 0; i < 500 && !promptSeen; ++i) {
+      promptSeen =
+          pread(p.out, seen, sizeof seen, 0) == 7 && std::string_view(seen, 7) == "Enter: ";
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(write(fds[1], "abc\n", 4), 4);
+  });
+  p.Run([](TerminalWindow& w) {
+    w.Write("Enter: ");
+    w.ReadLine(259);
+  });
+  typist.join();
+  close(fds[1]);
+  EXPECT_TRUE(promptSeen);
+}
+
+// Every byte arrives once and in order, however the writes fall against the room.
+TEST(PlainFrontEndTest, HeldOutputArrivesWhole) {
+  const size_t room = HeldOutput::kRoom;
+  const struct {
+    const char* name;
+    std::vector<size_t> sizes;
+  } cases[] = {
+      {"small pieces past the room", std::vector<size_t>(3 * room / 7 + 5, 7)},
+      {"one piece larger than the room", {10, 2 * room + 3, 10}},
+      {"pieces that fill the room exactly", {room - 1, 1, room}},
+  };
+  for (const auto& c : cases) {
+    Plain p("");
+    std::string expected;
+    p.Run([&](TerminalWindow& w) {
+      for (const size_t size : c.sizes) {
+        std::string piece;
+        for (size_t i = 0; i < size; ++i)
+          piece += static_cast<char>('a' + (expected.size() + i) % 23);
+        expected += piece;
+        w.Write(piece);
+      }
+    });
+    EXPECT_EQ(Contents(p.out), expected) << c.name;
+  }
+}
+
+// A fatal signal does not lose what is held: it is written before the process goes, and the
+// process goes as the signal says.
+TEST(PlainFrontEndTest, AFatalSignalWritesTheHeldOutputFirst) {
+  const int out = MemoryFile("");
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Plain p(MemoryFile(""), Answers::Ask, dup(out));
+    p.Run([](TerminalWindow& w) {
+      w.Write("held back");
+      raise(SIGTERM);
+    });
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_EQ(Contents(out), "held back");
+  close(out);
 }
 
 // A pseudo-terminal: the slave side stands for the host terminal the program runs on.

@@ -1,0 +1,78 @@
+#include "machine/terminal/held_output.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+
+namespace machine::terminal {
+namespace {
+
+std::atomic<HeldOutput*> gArmed{nullptr};
+
+}  // namespace
+
+// Async-signal-safe: write(2) and sigaction(2) alone.
+void HeldOutput::OnFatalSignal(int sig) {
+  const HeldOutput* held = gArmed.load(std::memory_order_acquire);
+  if (held == nullptr) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  const char* data = held->data_;
+  size_t size = held->size_.load(std::memory_order_acquire);
+  while (size > 0) {
+    const ssize_t n = write(held->fd_, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+  // Then as the process would have gone without us.
+  for (size_t i = 0; i < std::size(kFatal); ++i) {
+    if (kFatal[i] == sig) sigaction(sig, &held->previousActions_[i], nullptr);
+  }
+  raise(sig);
+}
+
+HeldOutput::HeldOutput(int fd) : fd_(fd), previous_(gArmed.exchange(this)) {
+  for (size_t i = 0; i < std::size(kFatal); ++i) {
+    struct sigaction action = {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(kFatal[i], &action, &previousActions_[i]);
+  }
+}
+
+HeldOutput::~HeldOutput() {
+  for (size_t i = 0; i < std::size(kFatal); ++i) {
+    sigaction(kFatal[i], &previousActions_[i], nullptr);
+  }
+  gArmed.store(previous_, std::memory_order_release);
+}
+
+size_t HeldOutput::Hold(std::string_view bytes) {
+  const uint32_t size = size_.load(std::memory_order_relaxed);
+  const size_t n = std::min(bytes.size(), kRoom - size);
+  std::memcpy(data_ + size, bytes.data(), n);
+  size_.store(size + static_cast<uint32_t>(n), std::memory_order_release);
+  return n;
+}
+
+void HeldOutput::Release(const std::function<void(std::string_view)>& send) {
+  if (Empty()) return;
+  sigset_t fatal, saved;
+  sigemptyset(&fatal);
+  for (const int sig : kFatal) sigaddset(&fatal, sig);
+  pthread_sigmask(SIG_BLOCK, &fatal, &saved);
+  send(std::string_view(data_, size_.load(std::memory_order_relaxed)));
+  size_.store(0, std::memory_order_release);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+}  // namespace machine::terminal
