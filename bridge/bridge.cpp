@@ -230,22 +230,29 @@ uint32_t Bridge::ExitBridgeEntry(void* self, platform::Cpu& cpu) {
 
 // --- the call -----------------------------------------------------------------------------------
 
-uint32_t Bridge::Call32Entry(void* self, platform::Cpu&) {
-  return static_cast<Bridge*>(self)->Call32();
-}
-
 // At entry S0 holds the caller's return address and S1 the ProcId, with the arguments above.
 uint32_t Bridge::Call32() {
   const auto procId = static_cast<int32_t>(cpu_.Slot(1));
   if (procId < 0) [[unlikely]] {
     return Call32Failed(procId);
   }
-  // The return address moves two slots lower; S0 is then slot 2 above the new top.
-  cpu_.SetSP(static_cast<uint16_t>(cpu_.SP() - 8));
-  cpu_.SetSlot(0, cpu_.Slot(2));
-  TranslateArgs(cpu_.SlotAddress(2));
+  platform::Words block = cpu_.Reserve(2, 2);  // S-2 to S1
+  block.Set(0, block.Get(2));                  // the return address, two slots lower
+  const uint32_t windowMask = WriteHead(block.From(1));
+  if (windowMask != 0) [[unlikely]] {
+    return ConvertWindowArgsAndJump(windowMask);
+  }
   // No return address of its own: CALLPROC32W returns through the copied one into the caller.
   return cpu_.Jump(ThunkServices.CallProc32W);
+}
+
+uint32_t Bridge::ConvertWindowArgsAndJump(uint32_t windowMask) {
+  ConvertWindowArgs(cpu_.SlotAddress(2), windowMask);
+  return cpu_.Jump(ThunkServices.CallProc32W);
+}
+
+uint32_t Bridge::Call32Entry(void* self, platform::Cpu&) {
+  return static_cast<Bridge*>(self)->Call32();
 }
 
 uint32_t Bridge::Call32Failed(int32_t procId) {
@@ -261,18 +268,25 @@ uint32_t Bridge::Call32Failed(int32_t procId) {
 }
 
 void Bridge::TranslateArgs(FarPtr frame) {
-  // S-1, S0 and S1.
-  platform::Words head = memory_.WordsAt(SlotAt(frame, -1), 3);
+  ConvertWindowArgs(frame, WriteHead(memory_.WordsAt(SlotAt(frame, -1), 3)));
+}
+
+uint32_t Bridge::WriteHead(platform::Words head) {
   const auto index = static_cast<uint16_t>(head.Get(2));
   const platform::Words entry =
       memory_.WordsAt(ProcEntries + index * uint32_t{sizeof(ProcEntry)}, sizeof(ProcEntry) / 4);
-  head.Set(0, entry.Get(offsetof(ProcEntry, ParamCount) / 4));
-  head.Set(1, entry.Get(offsetof(ProcEntry, PointerMask) / 4));
-  head.Set(2, entry.Get(offsetof(ProcEntry, ProcAddress32) / 4));
-  int slot = 2;
-  for (uint32_t mask = entry.Get(offsetof(ProcEntry, WindowMask) / 4); mask != 0;
-       mask >>= 1, ++slot) {
-    if ((mask & 1) != 0) ConvertWindowHandle(SlotAt(frame, slot));
+  const uint32_t address = entry.Get(offsetof(ProcEntry, ProcAddress32) / 4);
+  const uint32_t pointerMask = entry.Get(offsetof(ProcEntry, PointerMask) / 4);
+  const uint32_t count = entry.Get(offsetof(ProcEntry, ParamCount) / 4);
+  head.Set(2, address);
+  head.Set(1, pointerMask);
+  head.Set(0, count);
+  return entry.Get(offsetof(ProcEntry, WindowMask) / 4);
+}
+
+void Bridge::ConvertWindowArgs(FarPtr frame, uint32_t windowMask) {
+  for (int slot = 2; windowMask != 0; windowMask >>= 1, ++slot) {
+    if ((windowMask & 1) != 0) ConvertWindowHandle(SlotAt(frame, slot));
   }
 }
 

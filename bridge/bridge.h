@@ -87,8 +87,17 @@ class Bridge {
   uint16_t DropBytes = 0;
 
  private:
-  uint32_t Call32();
-  uint32_t Call32Failed(int32_t procId);
+  [[gnu::always_inline]] inline uint32_t Call32();
+  [[gnu::noinline, gnu::cold]] uint32_t Call32Failed(int32_t procId);
+  // TranslateArgs on S-1, S0 and S1 (`head`) of the block whose S0 is at `frame`.
+  // Writes ParamCount, PointerMask and ProcAddress32 of the ProcId's entry over S-1, S0 and S1
+  // (`head`, the ProcId in S1); gives the entry's WindowMask.
+  [[gnu::always_inline]] inline uint32_t WriteHead(platform::Words head);
+  // Converts the `w` slots of the block whose S0 is at `frame`: bit 0 of the mask for S2, bit 1
+  // for S3, ...
+  void ConvertWindowArgs(platform::FarPtr frame, uint32_t windowMask);
+  // The rest of Call32 for a procedure with `w` arguments, kept off the common path.
+  [[gnu::noinline]] uint32_t ConvertWindowArgsAndJump(uint32_t windowMask);
   void Bootstrap();
   bool GrowTable();
   uint32_t FindProc(platform::FarPtr name, uint32_t module32, int32_t paramCount);

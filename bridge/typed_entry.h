@@ -56,8 +56,7 @@ class TypedEntry {
   platform::FarProc target;
 
   uint32_t operator()(platform::Cpu& cpu, Args... args, ProcId id) const {
-    cpu.PushSlots(detail::SlotOf(args)..., static_cast<uint32_t>(id));
-    return cpu.FarCall(target, static_cast<uint16_t>(4 * (sizeof...(Args) + 1)));
+    return cpu.FarCallWith(target, detail::SlotOf(args)..., static_cast<uint32_t>(id));
   }
 };
 

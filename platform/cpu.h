@@ -38,6 +38,7 @@ class Cpu {
   uint16_t SP() const { return static_cast<uint16_t>(sp_); }
   void SetSP(uint16_t sp) {
     if (sp < stackBottom_) Fault("stack overflow", sp);
+    if (sp > kStackTop) Fault("stack underflow", sp);
     sp_ = sp;
   }
   void Push32(uint32_t value) {
@@ -71,6 +72,23 @@ class Cpu {
   }
   void SetSlot(int k, uint32_t value) { std::memcpy(stack_ + SlotOffset(k), &value, 4); }
   FarPtr SlotAddress(int k) const { return FarPtr(ss_, static_cast<uint16_t>(SlotOffset(k))); }
+  // Slots first .. first + count - 1 as one run, checked once to lie in the stack segment; for
+  // code that works on several slots of one block in a row.
+  Words SlotWords(int first, uint32_t count) const {
+    const int64_t start = static_cast<int64_t>(sp_) + 4 * static_cast<int64_t>(first);
+    if (start < stackBottom_ || start + 4 * int64_t{count} > kStackTop)
+      Fault("stack slot out of the segment", sp_);
+    return Words(stack_ + start, count);
+  }
+  // Moves SP `slots` slots lower, leaving them as they are, and gives them with the `above` slots
+  // that were on top before as one run, checked once.
+  Words Reserve(uint32_t slots, uint32_t above) {
+    const uint32_t sp = sp_, bytes = 4 * slots;
+    if (sp < stackBottom_ + bytes) Fault("stack overflow", sp);
+    if (sp + 4 * above > kStackTop) Fault("stack slot out of the segment", sp);
+    sp_ = sp - bytes;
+    return Words(stack_ + sp - bytes, slots + above);
+  }
   // Removes `bytes` from the top of the stack.
   void Drop(uint32_t bytes) {
     if (sp_ + bytes > kStackTop) Fault("stack underflow", sp_ + bytes);
@@ -81,18 +99,26 @@ class Cpu {
   FarProc Register(std::string name, HostProc proc, void* context);
   // The name a code address was registered with; empty for an address that holds no code.
   std::string_view NameOf(FarProc address) const;
-  bool IsCode(FarProc address) const { return EntryIndex(address) < code_.size(); }
+  bool IsCode(FarProc address) const { return EntryIndex(address) < codeCount_; }
 
   // Far call: pushes a return address, runs the target, and checks that the target returned to
   // that address and removed exactly `argBytes` of arguments.
   uint32_t FarCall(FarProc target, uint16_t argBytes) {
     const CodeEntry& entry = Entry(target);
     const uint32_t expectedSp = sp_ + argBytes;
-    const FarPtr token(callerSelector_, static_cast<uint16_t>(++callSerial_));
+    const FarPtr token = NextToken();
     Push32(token.raw);
-    const uint32_t result = entry.proc(entry.context, *this);
-    if (returnedTo_ != token || sp_ != expectedSp) Unbalanced(target, token, expectedSp);
-    return result;
+    return Run(entry, target, token, expectedSp);
+  }
+  // A far call with `values` pushed first to last as its arguments, as Push32 of each and
+  // FarCall would, with one check of the room for them and the return address.
+  template <class... Values>
+  uint32_t FarCallWith(FarProc target, Values... values) {
+    const CodeEntry& entry = Entry(target);
+    const uint32_t sp = sp_;
+    const FarPtr token = NextToken();
+    PushSlots(values..., token.raw);
+    return Run(entry, target, token, sp);
   }
   // A jump: runs the target with the stack as it is; the target returns to whatever return
   // address it finds.
@@ -125,29 +151,40 @@ class Cpu {
       Fault("stack slot out of the segment", sp_);
     return static_cast<uint32_t>(offset);
   }
-  size_t EntryIndex(FarProc address) const {
-    if (address.Selector() != codeSelector_ || address.Offset() == 0) return SIZE_MAX;
-    return address.Offset() - 1u;
-  }
+  // The index of a code address in the table: offsets 1, 2, ... of the code selector are entries
+  // 0, 1, ...; any other address gives an index past every entry.
+  uint32_t EntryIndex(FarProc address) const { return address.raw - firstCode_.raw; }
   const CodeEntry& Entry(FarProc target) const {
-    const size_t index = EntryIndex(target);
-    if (index >= code_.size()) NoCode(target);
+    const uint32_t index = EntryIndex(target);
+    if (index >= codeCount_) [[unlikely]]
+      NoCode(target);
     return code_[index];
   }
-  [[noreturn]] void Fault(const char* what, uint32_t sp) const;
-  [[noreturn]] void NoCode(FarProc target) const;
-  [[noreturn]] void Unbalanced(FarProc target, FarPtr token, uint32_t expectedSp) const;
+  FarPtr NextToken() { return FarPtr(callerSelector_, static_cast<uint16_t>(++callSerial_)); }
+  // Runs a far call's target, its return address `token` pushed, and checks how it came back.
+  uint32_t Run(const CodeEntry& entry, FarProc target, FarPtr token, uint32_t expectedSp) {
+    const uint32_t result = entry.proc(entry.context, *this);
+    if (returnedTo_ != token || sp_ != expectedSp) [[unlikely]] {
+      Unbalanced(target, token, expectedSp);
+    }
+    return result;
+  }
+  [[noreturn, gnu::cold]] void Fault(const char* what, uint32_t sp) const;
+  [[noreturn, gnu::cold]] void NoCode(FarProc target) const;
+  [[noreturn, gnu::cold]] void Unbalanced(FarProc target, FarPtr token, uint32_t expectedSp) const;
 
-  Memory& memory_;
+  // What every far call and stack access reads comes first, within 64 bytes.
   uint8_t* stack_;  // host address of offset 0 of the stack segment
-  uint16_t ss_;
-  uint32_t stackBottom_;
   uint32_t sp_ = kStackTop;
-  uint16_t codeSelector_;
+  uint32_t stackBottom_;
+  uint16_t callSerial_ = 0;
   uint16_t callerSelector_;
-  uint32_t callSerial_ = 0;
   FarPtr returnedTo_;
+  FarProc firstCode_;       // the address of code entry 0
+  uint32_t codeCount_ = 0;  // code_.size()
   std::vector<CodeEntry> code_;
+  Memory& memory_;
+  uint16_t ss_;
   std::vector<std::string> names_;  // apart from code_, which far calls index
 };
 

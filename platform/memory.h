@@ -3,6 +3,7 @@
 // accesses, used by the 32-bit side, report a bad address as a result.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -19,8 +20,19 @@ enum class SegmentKind : uint8_t { Free = 0, Data = 1, Code = 2 };
 struct Descriptor {
   uint32_t base = 0;
   uint32_t limit = 0;  // offset of the last byte in the segment
+  // limit + 2 for a data segment, 0 for any other (Free included): `n` bytes at offset `o` are
+  // data inside the segment exactly when o + n < dataEnd, one compare for kind and limit.
+  uint32_t dataEnd = 0;
   SegmentKind kind = SegmentKind::Free;
+
+  // The one way to describe a segment, so that dataEnd agrees with kind and limit.
+  static constexpr Descriptor Make(uint32_t base, uint32_t limit, SegmentKind kind) {
+    // A limit too high for limit + 2 ends a byte early, which no 16-bit offset reaches anyway.
+    const uint32_t end = limit >= 0xFFFFFFFEu ? 0xFFFFFFFFu : limit + 2;
+    return Descriptor{base, limit, kind == SegmentKind::Data ? end : 0, kind};
+  }
 };
+static_assert(sizeof(Descriptor) == 16, "a power of two, so that a selector indexes by a shift");
 
 inline constexpr uint32_t kPageSize = 4096;
 inline constexpr uint32_t kDescriptorCount = 8192;
@@ -32,6 +44,7 @@ constexpr uint16_t SelectorOfIndex(uint32_t index) {
 constexpr uint32_t IndexOfSelector(uint16_t selector) {
   return selector >> 3;
 }
+static_assert(IndexOfSelector(0xFFFF) < kDescriptorCount, "every selector indexes the table");
 
 // A run of 32-bit words at a far pointer, translated and checked once, for code that works on
 // several slots of one block in a row. It holds for one operation: a block that moves or is
@@ -45,15 +58,24 @@ class Words {
   }
   void Set(uint32_t i, uint32_t value) { std::memcpy(At(i), &value, 4); }
   uint32_t size() const { return count_; }
+  // The words from `first` on.
+  Words From(uint32_t first) const {
+    if (first > count_) OutOfRange(first, count_);
+    return Words(host_ + 4 * first, count_ - first);
+  }
+  // The host address of word 0, unchecked past the run, as Memory::HostPointer: for the
+  // machine's own fast paths.
+  uint8_t* HostAddress() const { return host_; }
 
  private:
   friend class Memory;
+  friend class Cpu;
   Words(uint8_t* host, uint32_t count) : host_(host), count_(count) {}
   uint8_t* At(uint32_t i) const {
     if (i >= count_) OutOfRange(i, count_);
     return host_ + 4 * i;
   }
-  [[noreturn]] static void OutOfRange(uint32_t i, uint32_t count);
+  [[noreturn, gnu::cold]] static void OutOfRange(uint32_t i, uint32_t count);
 
   uint8_t* host_;
   uint32_t count_;
@@ -71,14 +93,11 @@ class Memory {
   // The linear address of an object of `size` bytes at `p`; faults unless the selector is a
   // data selector and the whole object lies inside its limit.
   LinearAddr Translate(FarPtr p, uint32_t size) const {
-    const Descriptor* d = DataDescriptor(p.Selector());
-    if (d == nullptr || !FitsLimit(*d, p.Offset(), size)) FaultAt(p, size);
-    return d->base + p.Offset();
+    if (!HoldsData(p, size)) [[unlikely]]
+      FaultAt(p, size);
+    return descriptors_[IndexOfSelector(p.Selector())].base + p.Offset();
   }
-  bool CanTranslate(FarPtr p, uint32_t size) const {
-    const Descriptor* d = DataDescriptor(p.Selector());
-    return d != nullptr && FitsLimit(*d, p.Offset(), size);
-  }
+  bool CanTranslate(FarPtr p, uint32_t size) const { return HoldsData(p, size); }
 
   void Read(FarPtr p, void* dst, uint32_t n) const {
     if (n != 0) std::memcpy(dst, base_ + Translate(p, n), n);
@@ -105,6 +124,12 @@ class Memory {
 
   // `count` 32-bit words at p; faults unless they all lie inside the segment.
   Words WordsAt(FarPtr p, uint32_t count) { return Words(base_ + Translate(p, 4 * count), count); }
+  // Translates in place the far pointers in the words of `run` that `mask` marks (bit k for word
+  // k; bits past the run mean nothing), each as Translate(p, 0) does; nil stays 0.
+  void TranslateWords(Words run, uint32_t mask) const {
+    if (run.size() < 32) mask &= (1u << run.size()) - 1;
+    for (; mask != 0; mask &= mask - 1) TranslateWord(run, std::countr_zero(mask));
+  }
 
   // A zero-terminated string at p; faults unless its zero lies inside the segment.
   uint32_t StringLength(FarPtr p) const;
@@ -156,17 +181,28 @@ class Memory {
   static constexpr LinearAddr kFirstMapped = 0x10000;
 
  private:
-  const Descriptor* DataDescriptor(uint16_t selector) const {
-    if ((selector & 7) != 7) return nullptr;
-    const uint32_t index = IndexOfSelector(selector);
-    if (index >= kDescriptorCount) return nullptr;
-    const Descriptor* d = &descriptors_[index];
-    return d->kind == SegmentKind::Data ? d : nullptr;
+  // Whether the selector is one of the task's (LDT, RPL 3); any 16-bit selector indexes the
+  // table, but only these name what it holds.
+  static bool IsTaskSelector(uint16_t selector) { return (selector & 7) == 7; }
+  // Whether `size` bytes at p lie inside a data segment.
+  bool HoldsData(FarPtr p, uint32_t size) const {
+    const Descriptor& d = descriptors_[IndexOfSelector(p.Selector())];
+    return IsTaskSelector(p.Selector()) && uint64_t{p.Offset()} + size < d.dataEnd;
   }
-  static bool FitsLimit(const Descriptor& d, uint16_t offset, uint32_t size) {
-    return size == 0 ? offset <= d.limit + 1 : offset <= d.limit && size - 1 <= d.limit - offset;
+  // Translates word k of `run`, one the caller knows to lie in it.
+  void TranslateWord(Words run, int k) const {
+    uint8_t* const word = run.HostAddress() + 4 * k;
+    uint32_t value;
+    std::memcpy(&value, word, 4);
+    if (value == 0) return;
+    const FarPtr p(value);
+    const Descriptor& d = descriptors_[IndexOfSelector(p.Selector())];
+    if (!IsTaskSelector(p.Selector()) || p.Offset() >= d.dataEnd) [[unlikely]]
+      FaultAt(p, 0);
+    value = d.base + p.Offset();
+    std::memcpy(word, &value, 4);
   }
-  [[noreturn]] void FaultAt(FarPtr p, uint32_t size) const;
+  [[noreturn, gnu::cold]] void FaultAt(FarPtr p, uint32_t size) const;
 
   uint8_t* base_;
   uint32_t size_;

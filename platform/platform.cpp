@@ -74,23 +74,25 @@ bool Memory::ReadLinearString(LinearAddr a, std::string& out, uint32_t max) cons
 
 Cpu::Cpu(Memory& memory, uint16_t ss, uint16_t stackBottom, uint16_t codeSelector,
          uint16_t callerSelector)
-    : memory_(memory),
-      stack_(memory.HostPointer(memory.DescriptorOf(ss).base)),
-      ss_(ss),
+    : stack_(memory.HostPointer(memory.DescriptorOf(ss).base)),
       stackBottom_(stackBottom),
-      codeSelector_(codeSelector),
-      callerSelector_(callerSelector) {}
+      callerSelector_(callerSelector),
+      firstCode_(codeSelector, 1),
+      memory_(memory),
+      ss_(ss) {}
 
 FarProc Cpu::Register(std::string name, HostProc proc, void* context) {
-  if (code_.size() >= 0xFFFF) RaiseFault("code segment full: cannot register " + name);
+  // Offsets 1 to 0xFFFF: an index past the last entry never reaches the next selector's.
+  if (codeCount_ >= 0xFFFF) RaiseFault("code segment full: cannot register " + name);
   code_.push_back(CodeEntry{proc, context});
   names_.push_back(std::move(name));
-  return FarProc(codeSelector_, static_cast<uint16_t>(code_.size()));
+  ++codeCount_;
+  return firstCode_ + (codeCount_ - 1);
 }
 
 std::string_view Cpu::NameOf(FarProc address) const {
-  const size_t index = EntryIndex(address);
-  return index < names_.size() ? std::string_view(names_[index]) : std::string_view();
+  const uint32_t index = EntryIndex(address);
+  return index < codeCount_ ? std::string_view(names_[index]) : std::string_view();
 }
 
 void Cpu::Fault(const char* what, uint32_t sp) const {

@@ -19,6 +19,7 @@ void Module32Table::Register(const win32::ModuleDef& def) {
   }
   Module& module = modules_[index];
   module.def = def;
+  exports_[index] = def.exports;
   module.exportIndex.clear();
   for (uint32_t i = 0; i < def.exports.size(); ++i)
     module.exportIndex.try_emplace(def.exports[i].name, i);

@@ -4,7 +4,9 @@
 // data ever lives; both map straight back to their module and export.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -48,8 +50,8 @@ class Module32Table {
     const uint32_t index = offset / kImageSize, slot = offset % kImageSize - kFirstExport;
     // Below the first image, offset wraps to an index past the table; below the first export,
     // slot wraps past every export.
-    if (index >= modules_.size() || slot % 4 != 0) return nullptr;
-    const std::span<const win32::Export> exports = modules_[index].def.exports;
+    if (index >= kMaxModules || slot % 4 != 0) return nullptr;
+    const std::span<const win32::Export> exports = exports_[index];
     return slot / 4 < exports.size() ? &exports[slot / 4] : nullptr;
   }
   // The name of the module whose image holds `address`; empty when none.
@@ -75,6 +77,8 @@ class Module32Table {
   FaultPlan& faults_;
   win32::Env* env_ = nullptr;
   std::vector<Module> modules_;
+  // Each module's exports by its index, empty past the last module: what a call looks up.
+  std::array<std::span<const win32::Export>, kMaxModules> exports_{};
 };
 
 }  // namespace machine::kernel16

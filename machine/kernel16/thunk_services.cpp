@@ -70,38 +70,43 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
   if (t.trace_ != nullptr) [[unlikely]] {
     return t.TracedCall();
   }
-  const uint32_t count = cpu.Slot(1), procAddress = cpu.Slot(3);
-  const win32::Export* procedure = t.modules_.ExportAt(procAddress);
-  win32::Env* env = t.modules_.Env();
-  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) [[unlikely]] {
-    t.BadCall(procAddress, count);
-  }
-  const uint8_t* lowest = t.TranslateArgs(count, cpu.Slot(2));
-  const uint32_t result = procedure->function(*env, win32::Args(lowest, count));
-  cpu.ReturnFar(4 * (count + 3));
+  const Call call = t.CheckedCall(cpu);
+  t.memory_.TranslateWords(call.args, call.convertMask);
+  const uint32_t argBytes = 4 * (call.args.size() + 3);
+  const uint32_t result = call.procedure->function(*call.env, call.Arguments());
+  cpu.ReturnFar(argBytes);
   return result;
 }
 
 uint32_t ThunkServices::TracedCall() {
-  const uint32_t count = cpu_.Slot(1), convertMask = cpu_.Slot(2), procAddress = cpu_.Slot(3);
-  const win32::Export* procedure = modules_.ExportAt(procAddress);
-  win32::Env* env = modules_.Env();
-  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) {
-    BadCall(procAddress, count);
-  }
+  const Call call = CheckedCall(cpu_);
+  const win32::Args args = call.Arguments();
+  const uint32_t count = args.size();
   std::vector<uint32_t> pushed(count), translated(count);
-  for (uint32_t i = 0; i < count; ++i) pushed[i] = cpu_.Slot(static_cast<int>(3 + count - i));
-  const win32::Args args(TranslateArgs(count, convertMask), count);
+  for (uint32_t i = 0; i < count; ++i) pushed[i] = args[i];
+  memory_.TranslateWords(call.args, call.convertMask);
   for (uint32_t i = 0; i < count; ++i) translated[i] = args[i];
-  const uint32_t result = procedure->function(*env, args);
+  const uint32_t result = call.procedure->function(*call.env, args);
   cpu_.ReturnFar(4 * (count + 3));
   WriteRelayLine(trace_, memory_,
-                 RelayCall{modules_.ModuleNameAt(procAddress), procedure, pushed.data(),
-                           translated.data(), count, convertMask, result});
+                 RelayCall{modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
+                           translated.data(), count, call.convertMask, result});
   return result;
 }
 
-void ThunkServices::BadCall(uint32_t procAddress, uint32_t count) const {
+ThunkServices::Call ThunkServices::CheckedCall(const platform::Cpu& cpu) const {
+  const platform::Words head = cpu.SlotWords(1, 3);
+  const uint32_t count = head.Get(0), convertMask = head.Get(1), procAddress = head.Get(2);
+  const win32::Export* procedure = modules_.ExportAt(procAddress);
+  win32::Env* env = modules_.Env();
+  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) [[unlikely]] {
+    BadCall();
+  }
+  return Call{procedure, env, cpu.SlotWords(kFirstArgSlot, count), convertMask, procAddress};
+}
+
+void ThunkServices::BadCall() const {
+  const uint32_t count = cpu_.Slot(1), procAddress = cpu_.Slot(3);
   const win32::Export* procedure = modules_.ExportAt(procAddress);
   if (procedure == nullptr) {
     platform::RaiseFault("CALLPROC32W: no 32-bit procedure at " + Hex(procAddress));
@@ -113,25 +118,6 @@ void ThunkServices::BadCall(uint32_t procAddress, uint32_t count) const {
                          std::to_string(count));
   }
   platform::RaiseFault("CALLPROC32W: the machine has no 32-bit environment");
-}
-
-uint8_t* ThunkServices::TranslateArgs(uint32_t count, uint32_t convertMask) {
-  if (count == 0) return nullptr;
-  // The first argument, in the highest slot, must lie in the stack; then all of them do.
-  cpu_.Slot(static_cast<int>(3 + count));
-  uint8_t* lowest =
-      memory_.HostPointer(memory_.DescriptorOf(cpu_.SS()).base + cpu_.SP() + 4 * kFirstArgSlot);
-  // Bit k marks the argument in the k-th slot from the lowest; bits past the arguments mean
-  // nothing.
-  for (uint32_t mask = count < 32 ? convertMask & ((1u << count) - 1) : convertMask; mask != 0;
-       mask &= mask - 1) {
-    uint8_t* slot = lowest + 4 * std::countr_zero(mask);
-    uint32_t value;
-    std::memcpy(&value, slot, 4);
-    if (value != 0) value = memory_.Translate(platform::FarPtr(value), 0);
-    std::memcpy(slot, &value, 4);
-  }
-  return lowest;
 }
 
 }  // namespace machine::kernel16

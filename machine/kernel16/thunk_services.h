@@ -34,12 +34,22 @@ class ThunkServices {
   static uint32_t GetProcAddress32(void* self, platform::Cpu& cpu);
   static uint32_t FreeLibrary32(void* self, platform::Cpu& cpu);
 
-  uint32_t TracedCall();
+  // A call whose slots have been checked: the procedure takes the count it was given, and its
+  // arguments lie in the stack.
+  struct Call {
+    const win32::Export* procedure;
+    win32::Env* env;
+    platform::Words args;  // pn first, as they lie; bit k of convertMask marks args[k]
+    uint32_t convertMask;
+    uint32_t procAddress;
+    win32::Args Arguments() const { return win32::Args(args.HostAddress(), args.size()); }
+  };
+
+  [[gnu::noinline]] uint32_t TracedCall();
+  [[gnu::always_inline]] inline Call CheckedCall(const platform::Cpu& cpu) const;
   // The fault of a call no system could make: no procedure at the address, a count it does not
-  // take, or no 32-bit environment.
-  [[noreturn, gnu::cold, gnu::noinline]] void BadCall(uint32_t procAddress, uint32_t count) const;
-  // The host address of the lowest argument slot, with the marked slots translated in place.
-  uint8_t* TranslateArgs(uint32_t count, uint32_t convertMask);
+  // take, or no 32-bit environment; read again from the slots.
+  [[noreturn, gnu::cold, gnu::noinline]] void BadCall() const;
 
   platform::Memory& memory_;
   platform::Cpu& cpu_;

@@ -72,7 +72,7 @@ uint16_t AddressSpace::AllocateSelector(LinearAddr base, uint32_t limit, Segment
     const uint32_t index = selectorHint_;
     selectorHint_ = selectorHint_ + 1 < kDescriptorCount ? selectorHint_ + 1 : 1;
     if (descriptors_[index].kind == SegmentKind::Free) {
-      descriptors_[index] = Descriptor{base, limit, kind};
+      descriptors_[index] = Descriptor::Make(base, limit, kind);
       ++selectorsInUse_;
       return platform::SelectorOfIndex(index);
     }
@@ -82,8 +82,7 @@ uint16_t AddressSpace::AllocateSelector(LinearAddr base, uint32_t limit, Segment
 
 void AddressSpace::SetSelector(uint16_t selector, LinearAddr base, uint32_t limit) {
   Descriptor& d = descriptors_[platform::IndexOfSelector(selector) % kDescriptorCount];
-  d.base = base;
-  d.limit = limit;
+  d = Descriptor::Make(base, limit, d.kind);
 }
 
 void AddressSpace::FreeSelector(uint16_t selector) {
