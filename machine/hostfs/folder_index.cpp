@@ -8,11 +8,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <memory>
 
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/entry_stats.h"
+#include "machine/hostfs/parallel_for.h"
 #include "machine/hostfs/short_name.h"
 
 namespace machine::hostfs {
@@ -111,16 +113,38 @@ std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<HostEntr
 
 std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   const size_t count = unsorted.types.size();
-  std::string folded;
-  folded.reserve(unsorted.text.size());
-  std::vector<size_t> foldedAt(count + 1);
-  for (size_t i = 0; i < count; ++i) {
-    foldedAt[i] = folded.size();
-    AppendFolded(unsorted.Name(i), folded);
+  // The passes over every entry are shared out where a folder is large enough.
+  constexpr size_t kChunk = 4096;
+  const unsigned threads = WorkersFor(count, kChunk);
+  const auto eachChunk = [&](const std::function<void(size_t begin, size_t end)>& work) {
+    ParallelFor(count, kChunk, threads, work);
+  };
+
+  // Each chunk's names folded into a text of its own, then the texts laid end to end.
+  std::vector<std::string> chunkFolded((count + kChunk - 1) / kChunk);
+  std::vector<uint32_t> foldedAt(count + 1);
+  eachChunk([&](size_t begin, size_t end) {
+    std::string& text = chunkFolded[begin / kChunk];
+    text.reserve(unsorted.at[end] - unsorted.at[begin]);
+    for (size_t i = begin; i < end; ++i) {
+      foldedAt[i] = static_cast<uint32_t>(text.size());
+      AppendFolded(unsorted.Name(i), text);
+    }
+  });
+  std::vector<uint32_t> chunkAt(chunkFolded.size() + 1);
+  for (size_t c = 0; c < chunkFolded.size(); ++c) {
+    chunkAt[c + 1] = chunkAt[c] + static_cast<uint32_t>(chunkFolded[c].size());
   }
-  foldedAt[count] = folded.size();
+  std::string folded(chunkAt.back(), '\0');
+  eachChunk([&](size_t begin, size_t end) {
+    const size_t c = begin / kChunk;
+    std::copy(chunkFolded[c].begin(), chunkFolded[c].end(), folded.data() + chunkAt[c]);
+    for (size_t i = begin; i < end; ++i) foldedAt[i] += chunkAt[c];
+  });
+  foldedAt[count] = chunkAt.back();
+  chunkFolded.clear();
   const auto foldedOf = [&](size_t i) {
-    return std::string_view(folded.data() + foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
+    return std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
   };
 
   // Sorted as compact keys: eight bytes after the prefix every folded name shares decide most
@@ -138,36 +162,50 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
     bool legal;  // IsLegal83, found while the names are read in order
   };
   std::vector<Key> keys(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    keys[i] = {OrderKey(foldedOf(i), common), i, IsLegal83(unsorted.Name(i))};
-  }
-  std::sort(keys.begin(), keys.end(), [&](const Key& x, const Key& y) {
+  eachChunk([&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      keys[i] = {OrderKey(foldedOf(i), common), static_cast<uint32_t>(i),
+                 IsLegal83(unsorted.Name(i))};
+    }
+  });
+  ParallelSort(keys, threads, [&](const Key& x, const Key& y) {
     if (x.order != y.order) return x.order < y.order;
     const int c = foldedOf(x.at).compare(foldedOf(y.at));
     return c != 0 ? c < 0 : unsorted.Name(x.at) < unsorted.Name(y.at);
   });
 
-  // The folded names are laid out again in listing order, so the passes below and every
-  // listing read them in sequence.
+  // Names and folded names are laid out again in listing order, so every later pass and every
+  // listing reads them in sequence.
   auto index = std::make_shared<FolderIndex>();
-  index->foldedText_.reserve(folded.size());
-  for (const Key& key : keys) index->foldedText_.append(foldedOf(key.at));
+  std::vector<uint32_t> sortedAt(count + 1);
+  for (size_t k = 0; k < count; ++k) {
+    sortedAt[k + 1] = sortedAt[k] + static_cast<uint32_t>(foldedOf(keys[k].at).size());
+  }
+  index->foldedText_.resize(sortedAt[count]);
   index->entries_.resize(count);
   index->kinds_.resize(count);
   if (!unsorted.stats.empty()) index->stats_.resize(count);
-  size_t at = 0;
-  for (size_t k = 0; k < count; ++k) {
-    const uint32_t from = keys[k].at;
-    FolderEntry& e = index->entries_[k];
-    e.name = unsorted.Name(from);  // made in listing order, so listings read them in sequence
-    e.folded = std::string_view(index->foldedText_).substr(at, foldedAt[from + 1] - foldedAt[from]);
-    at += e.folded.size();
-    // Of case twins the first listed keeps the plain form; an alias holds a '~', so one
-    // can never be a legal name's own form taken by another.
-    e.hasAlias = !keys[k].legal || (k > 0 && index->entries_[k - 1].folded == e.folded);
-    index->kinds_[k] = KindOfType(unsorted.types[from]);
-    if (!unsorted.stats.empty()) index->stats_[k] = unsorted.stats[from];
-  }
+  eachChunk([&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      const uint32_t from = keys[k].at;
+      FolderEntry& e = index->entries_[k];
+      e.name = unsorted.Name(from);
+      const std::string_view fold = foldedOf(from);
+      char* place = index->foldedText_.data() + sortedAt[k];
+      std::copy(fold.begin(), fold.end(), place);
+      e.folded = std::string_view(place, fold.size());
+      index->kinds_[k] = KindOfType(unsorted.types[from]);
+      if (!unsorted.stats.empty()) index->stats_[k] = unsorted.stats[from];
+    }
+  });
+  eachChunk([&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      // Of case twins the first listed keeps the plain form; an alias holds a '~', so one can
+      // never be a legal name's own form taken by another.
+      FolderEntry& e = index->entries_[k];
+      e.hasAlias = !keys[k].legal || (k > 0 && index->entries_[k - 1].folded == e.folded);
+    }
+  });
   index->byFolded_.Reserve(count);
   for (uint32_t i = 0; i < count; ++i) index->byFolded_.Insert(index->entries_[i].folded, i);
   return index;

@@ -1,7 +1,9 @@
 #include "machine/hostfs/short_name.h"
-#include "machine/hostfs/case_fold.h"
 
 #include <algorithm>
+
+#include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/parallel_for.h"
 
 namespace machine::hostfs {
 namespace {
@@ -124,29 +126,42 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
   result.resize(entries.size());
   ShortKeyTable& taken = names.entryOf;
   taken.Reserve(entries.size());
-  // An entry waiting for its alias, with what its candidates are made of: made in listing
-  // order, so each long name is read in sequence, then put in order of age.
+  // An entry waiting for its alias, with what its candidates are made of: worked out for every
+  // entry at once (by a few threads for a large folder), then put in order of age.
   struct Pending {
     uint64_t order, tieBreak;
     uint32_t at;
     uint16_t hash;  // HashName of the long name, unsalted
     AliasBasis basis;
   };
-  std::vector<Pending> pending;
+  const size_t count = entries.size();
+  constexpr size_t kChunk = 4096;
+  const unsigned threads = WorkersFor(count, kChunk);
+  std::vector<Pending> prepared(count);
+  std::vector<uint8_t> legal(count);
+  ParallelFor(count, kChunk, threads, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const ShortNameInput& e = entries[i];
+      legal[i] = IsLegal83(e.name);
+      prepared[i] = {e.order, e.tieBreak, static_cast<uint32_t>(i),
+                     static_cast<uint16_t>(HashName(e.name, 0)), MakeAliasBasis(e.name)};
+    }
+  });
   // Names that are their own short form claim it before any alias is made, so no alias can
   // take it.
-  for (size_t i = 0; i < entries.size(); ++i) {
-    const ShortNameInput& e = entries[i];
-    if (IsLegal83(e.name)) {
-      result[i].shortName = Upper83(e.name);
+  std::vector<Pending> pending;
+  pending.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    if (legal[i]) {
+      result[i].shortName = Upper83(entries[i].name);
       if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) continue;
       result[i].shortName.clear();
     }
-    pending.push_back({e.order, e.tieBreak, static_cast<uint32_t>(i),
-                       static_cast<uint16_t>(HashName(e.name, 0)), MakeAliasBasis(e.name)});
+    pending.push_back(prepared[i]);
   }
+  prepared.clear();
   // Aliases go to the oldest entries first.
-  std::sort(pending.begin(), pending.end(), [&](const Pending& x, const Pending& y) {
+  ParallelSort(pending, threads, [&](const Pending& x, const Pending& y) {
     if (x.order != y.order) return x.order < y.order;
     if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
     return entries[x.at].name < entries[y.at].name;
@@ -154,17 +169,19 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
   // The numbered forms depend on the basis alone: where one is taken, it stays taken for every
   // younger entry of that basis, so each basis remembers where to go on.
   ShortKeyTable nextNumbered;  // by basis and extension ("PROGRA.TXT")
+  const auto basisKey = [](const AliasBasis& basis, char* key) {
+    size_t size = std::copy_n(basis.name, basis.nameSize, key) - key;
+    key[size++] = '.';
+    return std::string_view(key, std::copy_n(basis.ext, basis.extSize, key + size) - key);
+  };
   for (const Pending& p : pending) {
-    char key[sizeof p.basis.name + 1 + sizeof p.basis.ext];
-    size_t keySize = p.basis.nameSize;
-    std::copy_n(p.basis.name, keySize, key);
-    key[keySize++] = '.';
-    keySize = std::copy_n(p.basis.ext, p.basis.extSize, key + keySize) - key;
-    uint32_t& next = *nextNumbered.TryEmplace(std::string_view(key, keySize), 0).first;
+    char key[sizeof(AliasBasis::name) + 1 + sizeof(AliasBasis::ext)];
+    uint32_t& next = *nextNumbered.TryEmplace(basisKey(p.basis, key), 0).first;
     uint32_t salt = 0, hash = p.hash;  // the same hash serves nine candidates in a row
     for (uint32_t k = next;; ++k) {
-      if (k >= kNumbered && SaltOf(k) != salt)
+      if (k >= kNumbered && SaltOf(k) != salt) {
         hash = HashName(entries[p.at].name, salt = SaltOf(k));
+      }
       char alias[kMaxAlias];
       const std::string_view candidate(alias, WriteCandidate(p.basis, hash, k, alias));
       if (taken.Insert(candidate, p.at)) {

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "machine/hostfs/parallel_for.h"
 #include "temp_tree.h"
 
 namespace machine::hostfs {
@@ -17,7 +18,7 @@ namespace {
 // Each entry's size is its number, so a result at the wrong place shows.
 TEST(EntryStats, EveryResultLandsAtItsOwnEntry) {
   test::TempTree tree;
-  const size_t count = kEntriesPerStatWorker * kMaxStatWorkers + 37;  // a ragged last share
+  const size_t count = kEntriesPerStatWorker * kMaxWorkers + 37;  // a ragged last share
   std::vector<std::string> names;
   for (size_t i = 0; i < count; ++i) {
     names.push_back("f" + std::to_string(i));
@@ -27,7 +28,7 @@ TEST(EntryStats, EveryResultLandsAtItsOwnEntry) {
   std::vector<const char*> cNames;
   for (const std::string& name : names) cNames.push_back(name.c_str());
   if (std::thread::hardware_concurrency() > 1) {
-    EXPECT_GT(StatWorkersFor(cNames.size()), 1u);
+    EXPECT_GT(WorkersFor(cNames.size(), kEntriesPerStatWorker), 1u);
   }
 
   const int fd = open(tree.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
