@@ -285,7 +285,7 @@ TEST_F(FileSystemTest, ListingsReportEntriesAsTheyAreNow) {
     EXPECT_EQ(entry.info.attributes, step.attributes) << step.content;
     platform::DosSearchRec rec{};
     ASSERT_EQ(fs.DosFindFirst("C:\\GROW.TXT", 0x3F, rec), 0);
-    EXPECT_EQ(rec.Size, size) << step.content;
+    EXPECT_EQ(uint32_t{rec.Size}, size) << step.content;
     EXPECT_EQ(rec.Attr, step.attributes) << step.content;
   }
 }
