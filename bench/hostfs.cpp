@@ -2,12 +2,16 @@
 // FileSystem, with short names and attributes) against the host's own readdir plus stat of the
 // same folder, at 1,000 and 100,000 entries, with varied names and with all names sharing one
 // 6-letter basis. "Cold" reads the folder's index anew on every listing; "warm" reuses it.
+// Times are wall times (a large folder's index is built by several threads), over five
+// repetitions: the median, and the fastest ("min"), which a busy host disturbs least; per_entry
+// is one listing's time over its entries.
 #include <benchmark/benchmark.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <map>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "machine/hostfs/file_system.h"
 
@@ -52,9 +57,8 @@ class Folders {
       } else {
         // Varied first letters, so bases rarely repeat.
         const unsigned h = static_cast<unsigned>(i) * 2654435761u;
-        std::snprintf(file, sizeof file, "%c%c%c%c report %lld of the year.document",
-                      'a' + h % 26, 'a' + h / 26 % 26, 'a' + h / 676 % 26, 'a' + h / 17576 % 26,
-                      (long long)i);
+        std::snprintf(file, sizeof file, "%c%c%c%c report %lld of the year.document", 'a' + h % 26,
+                      'a' + h / 26 % 26, 'a' + h / 676 % 26, 'a' + h / 17576 % 26, (long long)i);
       }
       close(open((folder + "/" + file).c_str(), O_CREAT | O_WRONLY, 0644));
     }
@@ -85,6 +89,12 @@ HostFsConfig Config() {
   return config;
 }
 
+void PerEntry(benchmark::State& state) {
+  state.counters["per_entry"] = benchmark::Counter(
+      static_cast<double>(state.range(0)),
+      benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_ReaddirStat(benchmark::State& state) {
   const std::string folder =
       TheFolders().root() + "/" + TheFolders().Get(state.range(0), Names(state.range(1)));
@@ -98,7 +108,7 @@ void BM_ReaddirStat(benchmark::State& state) {
     closedir(dir);
     benchmark::DoNotOptimize(sum);
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  PerEntry(state);
 }
 
 uint64_t ListAll(FileSystem& fs, const std::string& pattern) {
@@ -120,7 +130,7 @@ void BM_FindCold(benchmark::State& state) {
     FileSystem fs(config);  // an empty folder cache
     benchmark::DoNotOptimize(ListAll(fs, pattern));
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  PerEntry(state);
 }
 
 void BM_FindWarm(benchmark::State& state) {
@@ -129,14 +139,16 @@ void BM_FindWarm(benchmark::State& state) {
   FileSystem fs(Config());
   ListAll(fs, pattern);
   for (auto _ : state) benchmark::DoNotOptimize(ListAll(fs, pattern));
-  state.SetItemsProcessed(state.iterations() * state.range(0));
+  PerEntry(state);
 }
 
 void Sizes(benchmark::internal::Benchmark* b) {
   for (const int64_t names : {kVaried, kSharedBasis}) {
     for (const int64_t count : {1000, 100000}) b->Args({count, names});
   }
-  b->ArgNames({"entries", "shared"})->Unit(benchmark::kMicrosecond);
+  b->ArgNames({"entries", "shared"})->Unit(benchmark::kMicrosecond)->UseRealTime();
+  b->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+      "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 BENCHMARK(BM_ReaddirStat)->Apply(Sizes);
