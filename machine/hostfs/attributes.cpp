@@ -87,7 +87,6 @@ EntryInfo EntryInfoOf(std::string_view name, const HostStat& st) {
   info.creationTime = FileTimeOf(st.hasBirthTime ? st.birthTime : st.writeTime);
   info.lastAccessTime = FileTimeOf(st.accessTime);
   info.lastWriteTime = FileTimeOf(st.writeTime);
-  info.dosTime = DosPackedTime(st.writeTime);
   return info;
 }
 

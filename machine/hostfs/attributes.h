@@ -44,7 +44,6 @@ struct EntryInfo {
   uint32_t attributes = 0;  // Win32 bits
   uint64_t size = 0;        // 0 for a directory
   platform::FILETIME creationTime{}, lastAccessTime{}, lastWriteTime{};
-  uint32_t dosTime = 0;  // last write, packed local time
 };
 // Creation time is the birth time where the host keeps one, else the last write.
 EntryInfo EntryInfoOf(std::string_view name, const HostStat& st);

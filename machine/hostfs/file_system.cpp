@@ -484,7 +484,7 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
     const HostStat st = fresh ? *fresh : entry ? index.Stat(i) : HostStat{};
     const EntryInfo info = EntryInfoOf(name, st);
     rec.Attr = entry ? DosAttributes(info.attributes) : attr;
-    rec.Time = info.dosTime;
+    rec.Time = DosPackedTime(st.writeTime);  // last write, packed local time
     rec.Size = static_cast<uint32_t>(info.size);
     std::memset(rec.Name, 0, sizeof rec.Name);
     std::memcpy(rec.Name, shortName.data(), std::min(shortName.size(), sizeof rec.Name - 1));
