@@ -82,8 +82,9 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
   while (const dirent* d = readdir(dir.get())) {
     const std::string_view name = d->d_name;
     if (name == "." || name == "..") continue;
-    // Offsets are 32 bits: past 4 GiB of names the folder is beyond the machine.
-    if (read.text.size() + name.size() > UINT32_MAX) return ERROR_NOT_ENOUGH_MEMORY;
+    // Offsets are 32 bits, for the names and for their folded forms, which can be half as long
+    // again: a folder with more than 2 GiB of names is beyond the machine.
+    if (read.text.size() + name.size() > UINT32_MAX / 2) return ERROR_NOT_ENOUGH_MEMORY;
     read.Add(name, d->d_type);
     errno = 0;
   }
