@@ -24,6 +24,34 @@ TEST(MemoryTest, FarPointersTranslateOnlyInsideTheirSegment) {
                MachineFault);
 }
 
+// Runs of every length the translation is entered at, the words past 16 among them: only the
+// marked words change, nil stays 0, and mask bits past the run touch nothing.
+TEST(MemoryTest, TranslateWordsChangesExactlyTheMarkedWords) {
+  Machine m;
+  platform::Memory& mem = m.memory();
+  const FarPtr record = m.space().AllocateSegment(64, platform::SegmentKind::Data);
+  const FarPtr block = m.space().AllocateSegment(4 * 33, platform::SegmentKind::Data);
+  for (uint32_t length = 1; length <= 32; ++length) {
+    for (uint32_t k = 0; k <= length; ++k) mem.Store<uint32_t>(block + 4 * k, (record + k).raw);
+    mem.Store<uint32_t>(block + 4 * (length / 2), 0);
+    // The first, the middle (nil), the last, and the word just past the run.
+    const uint32_t mask =
+        1u | 1u << (length / 2) | 1u << (length - 1) | (length < 32 ? 1u << length : 0);
+    mem.TranslateWords(mem.WordsAt(block, length), mask);
+    for (uint32_t k = 0; k <= length; ++k) {
+      const bool marked = k < length && (mask >> k & 1) != 0;
+      const uint32_t pushed = k == length / 2 ? 0 : (record + k).raw;
+      const uint32_t expected = marked && pushed != 0 ? mem.Translate(record + k, 0) : pushed;
+      EXPECT_EQ(mem.Load<uint32_t>(block + 4 * k), expected) << "word " << k << " of " << length;
+    }
+  }
+  // A marked word that is no far pointer faults, past the 16th word too.
+  for (const uint32_t k : {0u, 15u, 16u, 31u}) {
+    mem.Store<uint32_t>(block + 4 * k, FarPtr(0x1234, 0).raw);
+    EXPECT_THROW(mem.TranslateWords(mem.WordsAt(block, 32), 1u << k), MachineFault) << k;
+  }
+}
+
 TEST(MemoryTest, LinearAccessReportsUnmappedMemoryAsAResult) {
   Machine m;
   const FarPtr block = m.space().AllocateSegment(16, platform::SegmentKind::Data);
