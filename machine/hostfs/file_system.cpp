@@ -389,7 +389,7 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
   const bool statsCurrent = wild && folder->index->TakeDetails();
   Win32Search search(std::move(folder->index), walk->host, std::move(wild),
                      !walk->isRoot && !single, statsCurrent);
-  if (single) search.single_ = *single;
+  if (single) search.single_ = search.position_ = *single;  // no dots with a single entry
   if (!search.Skip()) return ERROR_FILE_NOT_FOUND;
   return search;
 }

@@ -40,9 +40,9 @@ bool Win32Search::Matches(size_t position) const {
   const size_t dots = withDots_ ? 2 : 0;
   if (position < dots) return pattern_ && pattern_->Matches(kDots[position]);
   const size_t i = position - dots;
-  if (!index_->Present(i)) return false;
-  if (!pattern_) return i == single_;
-  return pattern_->MatchesEntry(index_->entries()[i].folded, index_->AlternateName(i));
+  if (!pattern_) return i == single_ && index_->Present(i);
+  return index_->Present(i) &&
+         pattern_->MatchesEntry(index_->entries()[i].folded, index_->AlternateName(i));
 }
 
 bool Win32Search::Skip() {
