@@ -89,7 +89,6 @@ class Bridge {
  private:
   [[gnu::always_inline]] inline uint32_t Call32();
   [[gnu::noinline, gnu::cold]] uint32_t Call32Failed(int32_t procId);
-  // TranslateArgs on S-1, S0 and S1 (`head`) of the block whose S0 is at `frame`.
   // Writes ParamCount, PointerMask and ProcAddress32 of the ProcId's entry over S-1, S0 and S1
   // (`head`, the ProcId in S1); gives the entry's WindowMask.
   [[gnu::always_inline]] inline uint32_t WriteHead(platform::Words head);

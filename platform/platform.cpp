@@ -31,6 +31,71 @@ void Words::OutOfRange(uint32_t i, uint32_t count) {
   RaiseFault("word " + std::to_string(i) + " of a run of " + std::to_string(count) + " accessed");
 }
 
+void Memory::TranslateMarked(Words run, uint32_t mask) const {
+  uint8_t* const words = run.HostAddress();
+  const auto TranslateIfMarked = [&](uint32_t k) {
+    if ((mask >> k & 1) != 0) TranslateWord(words + 4 * k);
+  };
+  // Word by word from the last down, entered at the run's length: each word's test is a branch
+  // of its own, which for one procedure goes the same way on every call and so is predicted,
+  // and no word's address waits for the mask. (A loop over the set bits mispredicts its exit
+  // and makes each address wait for the mask.) Past 16 words, rare, a loop does.
+  uint32_t n = run.size() < 32 ? run.size() : 32;
+  for (; n > 16; --n) TranslateIfMarked(n - 1);
+  switch (n) {
+    case 16:
+      TranslateIfMarked(15);
+      [[fallthrough]];
+    case 15:
+      TranslateIfMarked(14);
+      [[fallthrough]];
+    case 14:
+      TranslateIfMarked(13);
+      [[fallthrough]];
+    case 13:
+      TranslateIfMarked(12);
+      [[fallthrough]];
+    case 12:
+      TranslateIfMarked(11);
+      [[fallthrough]];
+    case 11:
+      TranslateIfMarked(10);
+      [[fallthrough]];
+    case 10:
+      TranslateIfMarked(9);
+      [[fallthrough]];
+    case 9:
+      TranslateIfMarked(8);
+      [[fallthrough]];
+    case 8:
+      TranslateIfMarked(7);
+      [[fallthrough]];
+    case 7:
+      TranslateIfMarked(6);
+      [[fallthrough]];
+    case 6:
+      TranslateIfMarked(5);
+      [[fallthrough]];
+    case 5:
+      TranslateIfMarked(4);
+      [[fallthrough]];
+    case 4:
+      TranslateIfMarked(3);
+      [[fallthrough]];
+    case 3:
+      TranslateIfMarked(2);
+      [[fallthrough]];
+    case 2:
+      TranslateIfMarked(1);
+      [[fallthrough]];
+    case 1:
+      TranslateIfMarked(0);
+      [[fallthrough]];
+    default:
+      break;
+  }
+}
+
 void Memory::FaultAt(FarPtr p, uint32_t size) const {
   RaiseFault("protection fault: far pointer " + FarText(p) + " does not hold " +
              std::to_string(size) + " bytes");
