@@ -121,6 +121,24 @@ void BM_Ffi10(benchmark::State& state) {
   }
 }
 
+// For scale: the far call a typed entry makes, with two arguments, to a callee that only
+// returns; what every bridged call costs before Call32 and CALLPROC32W do anything.
+uint32_t ReturnsAtOnce(void*, platform::Cpu& cpu) {
+  cpu.ReturnFar(8);
+  return 0;
+}
+
+void BM_FarCallOnly2(benchmark::State& state) {
+  machine::Machine m;
+  platform::Cpu& cpu = m.cpu();
+  const platform::FarProc target = cpu.Register("ReturnsAtOnce", ReturnsAtOnce, nullptr);
+  uint32_t a = 1;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(a);
+    benchmark::DoNotOptimize(cpu.FarCallWith(target, a, uint32_t{2}));
+  }
+}
+
 void BM_Bridged2(benchmark::State& state) {
   Bridged b;
   Check(state, b.sum2 >= 0, "binding Sum2");
@@ -154,6 +172,7 @@ void BM_Bridged10(benchmark::State& state) {
 
 BENCHMARK(BM_Direct2);
 BENCHMARK(BM_Ffi2);
+BENCHMARK(BM_FarCallOnly2);
 BENCHMARK(BM_Bridged2);
 BENCHMARK(BM_Direct10);
 BENCHMARK(BM_Ffi10);
