@@ -35,15 +35,15 @@ static_assert(sizeof(Descriptor) == 16, "a power of two, so that a selector inde
 
 inline constexpr uint32_t kPageSize = 4096;
 inline constexpr uint32_t kDescriptorCount = 8192;
+// The descriptor table is indexed by the whole selector, so that finding a far pointer's segment
+// is one load: the task's selector for LDT index i holds descriptor i, and the seven other
+// selectors with that index (another RPL, or the GDT) hold a free one.
+inline constexpr uint32_t kSelectorCount = 0x10000;
 
 // Selectors are LDT selectors with RPL 3, as a Windows task sees them: index << 3 | 7.
 constexpr uint16_t SelectorOfIndex(uint32_t index) {
   return static_cast<uint16_t>(index << 3 | 7);
 }
-constexpr uint32_t IndexOfSelector(uint16_t selector) {
-  return selector >> 3;
-}
-static_assert(IndexOfSelector(0xFFFF) < kDescriptorCount, "every selector indexes the table");
 
 // A run of 32-bit words at a far pointer, translated and checked once, for code that works on
 // several slots of one block in a row. It holds for one operation: a block that moves or is
@@ -94,7 +94,7 @@ class Memory {
   LinearAddr Translate(FarPtr p, uint32_t size) const {
     if (!HoldsData(p, size)) [[unlikely]]
       FaultAt(p, size);
-    return descriptors_[IndexOfSelector(p.Selector())].base + p.Offset();
+    return descriptors_[p.Selector()].base + p.Offset();
   }
   bool CanTranslate(FarPtr p, uint32_t size) const { return HoldsData(p, size); }
 
@@ -171,21 +171,16 @@ class Memory {
   // The host address of linear memory, unchecked. For the machine's own fast paths (the stack);
   // nothing of the program uses it.
   uint8_t* HostPointer(LinearAddr a) const { return base_ + a; }
-  const Descriptor& DescriptorOf(uint16_t selector) const {
-    return descriptors_[IndexOfSelector(selector) % kDescriptorCount];
-  }
+  // The descriptor `selector` names; a free one for a selector that is not the task's.
+  const Descriptor& DescriptorOf(uint16_t selector) const { return descriptors_[selector]; }
 
   // Linear address 0 and the first 64 KiB are never mapped.
   static constexpr LinearAddr kFirstMapped = 0x10000;
 
  private:
-  // Whether the selector is one of the task's (LDT, RPL 3); any 16-bit selector indexes the
-  // table, but only these name what it holds.
-  static bool IsTaskSelector(uint16_t selector) { return (selector & 7) == 7; }
   // Whether `size` bytes at p lie inside a data segment.
   bool HoldsData(FarPtr p, uint32_t size) const {
-    const Descriptor& d = descriptors_[IndexOfSelector(p.Selector())];
-    return IsTaskSelector(p.Selector()) && uint64_t{p.Offset()} + size < d.dataEnd;
+    return uint64_t{p.Offset()} + size < descriptors_[p.Selector()].dataEnd;
   }
   // TranslateWords for a mask that is not 0.
   void TranslateMarked(Words run, uint32_t mask) const;
@@ -195,8 +190,8 @@ class Memory {
     std::memcpy(&value, word, 4);
     if (value == 0) return;
     const FarPtr p(value);
-    const Descriptor& d = descriptors_[IndexOfSelector(p.Selector())];
-    if (!IsTaskSelector(p.Selector()) || p.Offset() >= d.dataEnd) [[unlikely]]
+    const Descriptor& d = descriptors_[p.Selector()];
+    if (p.Offset() >= d.dataEnd) [[unlikely]]
       FaultAt(p, 0);
     value = d.base + p.Offset();
     std::memcpy(word, &value, 4);
@@ -206,7 +201,7 @@ class Memory {
   uint8_t* base_;
   uint32_t size_;
   const uint8_t* pageMapped_;
-  const Descriptor* descriptors_;
+  const Descriptor* descriptors_;  // kSelectorCount of them
 };
 
 }  // namespace platform

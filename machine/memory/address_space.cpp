@@ -28,6 +28,7 @@ AddressSpace::AddressSpace(uint32_t size)
       size_(size / kPageSize * kPageSize),
       pageMapped_(size_ / kPageSize, 0),
       pageHint_(platform::Memory::kFirstMapped / kPageSize),
+      descriptors_(platform::kSelectorCount),
       view_(base_, size_, pageMapped_.data(), descriptors_.data()) {}
 
 AddressSpace::~AddressSpace() {
@@ -69,24 +70,24 @@ void AddressSpace::UnmapRegion(LinearAddr start, uint32_t size) {
 
 uint16_t AddressSpace::AllocateSelector(LinearAddr base, uint32_t limit, SegmentKind kind) {
   for (uint32_t tries = 1; tries < kDescriptorCount; ++tries) {
-    const uint32_t index = selectorHint_;
+    const uint16_t selector = platform::SelectorOfIndex(selectorHint_);
     selectorHint_ = selectorHint_ + 1 < kDescriptorCount ? selectorHint_ + 1 : 1;
-    if (descriptors_[index].kind == SegmentKind::Free) {
-      descriptors_[index] = Descriptor::Make(base, limit, kind);
+    if (descriptors_[selector].kind == SegmentKind::Free) {
+      descriptors_[selector] = Descriptor::Make(base, limit, kind);
       ++selectorsInUse_;
-      return platform::SelectorOfIndex(index);
+      return selector;
     }
   }
   return 0;
 }
 
 void AddressSpace::SetSelector(uint16_t selector, LinearAddr base, uint32_t limit) {
-  Descriptor& d = descriptors_[platform::IndexOfSelector(selector) % kDescriptorCount];
+  Descriptor& d = descriptors_[selector];
   d = Descriptor::Make(base, limit, d.kind);
 }
 
 void AddressSpace::FreeSelector(uint16_t selector) {
-  Descriptor& d = descriptors_[platform::IndexOfSelector(selector) % kDescriptorCount];
+  Descriptor& d = descriptors_[selector];
   if (d.kind != SegmentKind::Free) --selectorsInUse_;
   d = Descriptor{};
 }

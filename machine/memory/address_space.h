@@ -2,7 +2,6 @@
 // 64 KiB never) and its descriptor table, with the task's Memory view over both.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -55,7 +54,7 @@ class AddressSpace {
   std::vector<uint8_t> pageMapped_;
   uint32_t mappedPages_ = 0;
   uint32_t pageHint_;
-  std::array<Descriptor, platform::kDescriptorCount> descriptors_{};
+  std::vector<Descriptor> descriptors_;  // indexed by selector, as Memory reads them
   uint32_t selectorHint_ = 1;
   uint32_t selectorsInUse_ = 0;
   platform::Memory view_;

@@ -22,6 +22,13 @@ TEST(MemoryTest, FarPointersTranslateOnlyInsideTheirSegment) {
   // A code selector is not readable as data.
   EXPECT_THROW(mem.Load<uint8_t>(FarPtr(m.cpu().Register("x", nullptr, nullptr).Selector(), 0)),
                MachineFault);
+  // The segment's index under another privilege level or in the GDT names nothing of the task's.
+  for (const uint16_t alias : {0, 1, 2, 3, 4, 5, 6}) {
+    const FarPtr other(static_cast<uint16_t>((block.Selector() & ~7) | alias), 0);
+    EXPECT_THROW(mem.Load<uint8_t>(other), MachineFault) << alias;
+    mem.Store<uint32_t>(block, other.raw);
+    EXPECT_THROW(mem.TranslateWords(mem.WordsAt(block, 1), 1), MachineFault) << alias;
+  }
 }
 
 // Runs of every length the translation is entered at, the words past 16 among them: only the
