@@ -20,16 +20,17 @@ using ArgKinds = std::string_view;
 // translated to linear addresses, the last argument at the lowest address. Args[0] is the first.
 class Args {
  public:
-  Args(const uint8_t* lowest, uint32_t count) : lowest_(lowest), count_(count) {}
+  Args(const uint8_t* lowest, uint32_t count) : end_(lowest + 4 * size_t{count}), count_(count) {}
+  // Counted down from the end of the words, so that a constant `i` is a constant displacement.
   uint32_t operator[](uint32_t i) const {
     uint32_t value;
-    std::memcpy(&value, lowest_ + 4 * (count_ - 1 - i), 4);
+    std::memcpy(&value, end_ - 4 * (size_t{i} + 1), 4);
     return value;
   }
   uint32_t size() const { return count_; }
 
  private:
-  const uint8_t* lowest_;
+  const uint8_t* end_;  // just past the first argument's word
   uint32_t count_;
 };
 
