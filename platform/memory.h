@@ -125,7 +125,7 @@ class Memory {
   Words WordsAt(FarPtr p, uint32_t count) { return Words(base_ + Translate(p, 4 * count), count); }
   // Translates in place the far pointers in the words of `run` that `mask` marks (bit k for word
   // k; bits past the run mean nothing), each as Translate(p, 0) does; nil stays 0.
-  void TranslateWords(Words run, uint32_t mask) const {
+  [[gnu::always_inline]] void TranslateWords(Words run, uint32_t mask) const {
     if (mask != 0) TranslateMarked(run, mask);
   }
 
@@ -182,8 +182,8 @@ class Memory {
   bool HoldsData(FarPtr p, uint32_t size) const {
     return uint64_t{p.Offset()} + size < descriptors_[p.Selector()].dataEnd;
   }
-  // TranslateWords for a mask that is not 0.
-  void TranslateMarked(Words run, uint32_t mask) const;
+  // TranslateWords for a mask that is not 0; inline, so that its caller keeps nothing across it.
+  [[gnu::always_inline]] inline void TranslateMarked(Words run, uint32_t mask) const;
   // Translates the word at `word` in place; nil stays 0.
   void TranslateWord(uint8_t* word) const {
     uint32_t value;
@@ -203,5 +203,70 @@ class Memory {
   const uint8_t* pageMapped_;
   const Descriptor* descriptors_;  // kSelectorCount of them
 };
+
+inline void Memory::TranslateMarked(Words run, uint32_t mask) const {
+  uint8_t* const words = run.HostAddress();
+  const auto TranslateIfMarked = [&](uint32_t k) {
+    if ((mask >> k & 1) != 0) TranslateWord(words + 4 * k);
+  };
+  // Word by word from the last down, entered at the run's length: each word's test is a branch
+  // of its own, which for one procedure goes the same way on every call and so is predicted,
+  // and no word's address waits for the mask. (A loop over the set bits mispredicts its exit
+  // and makes each address wait for the mask.) Past 16 words, rare, a loop does.
+  uint32_t n = run.size() < 32 ? run.size() : 32;
+  for (; n > 16; --n) TranslateIfMarked(n - 1);
+  switch (n) {
+    case 16:
+      TranslateIfMarked(15);
+      [[fallthrough]];
+    case 15:
+      TranslateIfMarked(14);
+      [[fallthrough]];
+    case 14:
+      TranslateIfMarked(13);
+      [[fallthrough]];
+    case 13:
+      TranslateIfMarked(12);
+      [[fallthrough]];
+    case 12:
+      TranslateIfMarked(11);
+      [[fallthrough]];
+    case 11:
+      TranslateIfMarked(10);
+      [[fallthrough]];
+    case 10:
+      TranslateIfMarked(9);
+      [[fallthrough]];
+    case 9:
+      TranslateIfMarked(8);
+      [[fallthrough]];
+    case 8:
+      TranslateIfMarked(7);
+      [[fallthrough]];
+    case 7:
+      TranslateIfMarked(6);
+      [[fallthrough]];
+    case 6:
+      TranslateIfMarked(5);
+      [[fallthrough]];
+    case 5:
+      TranslateIfMarked(4);
+      [[fallthrough]];
+    case 4:
+      TranslateIfMarked(3);
+      [[fallthrough]];
+    case 3:
+      TranslateIfMarked(2);
+      [[fallthrough]];
+    case 2:
+      TranslateIfMarked(1);
+      [[fallthrough]];
+    case 1:
+      TranslateIfMarked(0);
+      [[fallthrough]];
+    default:
+      break;
+  }
+}
 
 }  // namespace platform

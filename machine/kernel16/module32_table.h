@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -24,6 +25,10 @@ class Module32Table {
   static constexpr uint32_t kMaxModules = 256;
   static constexpr uint32_t kFirstExport = 0x1000;  // offset of export 0 in its image
   static constexpr uint32_t kMaxExports = (kImageSize - kFirstExport) / 4;
+  // Images of kImageSize from kImageBase up, wrapping at 4 GiB: every 32-bit address lies in one.
+  static constexpr uint32_t kImageSlots = uint32_t{1} << (32 - std::countr_zero(kImageSize));
+  static_assert(kMaxModules <= kImageSlots && std::has_single_bit(kImageSize));
+  static_assert(kMaxExports < (uint32_t{1} << 30), "a rotated unaligned slot exceeds them all");
 
   explicit Module32Table(FaultPlan& faults) : faults_(faults) {}
   Module32Table(const Module32Table&) = delete;
@@ -47,12 +52,12 @@ class Module32Table {
   // The export at a procedure address; nullptr when none is there.
   const win32::Export* ExportAt(uint32_t procAddress) const {
     const uint32_t offset = procAddress - kImageBase;
-    const uint32_t index = offset / kImageSize, slot = offset % kImageSize - kFirstExport;
-    // Below the first image, offset wraps to an index past the table; below the first export,
-    // slot wraps past every export.
-    if (index >= kMaxModules || slot % 4 != 0) return nullptr;
-    const std::span<const win32::Export> exports = exports_[index];
-    return slot / 4 < exports.size() ? &exports[slot / 4] : nullptr;
+    // Every offset names one of the kImageSlots images (those past the modules hold no
+    // exports); below the first export the slot wraps past every export, and rotating it makes
+    // one that is not a multiple of 4 larger than any export count too.
+    const std::span<const win32::Export> exports = exports_[offset / kImageSize];
+    const uint32_t slot = std::rotr(offset % kImageSize - kFirstExport, 2);
+    return slot < exports.size() ? &exports[slot] : nullptr;
   }
   // The name of the module whose image holds `address`; empty when none.
   std::string_view ModuleNameAt(uint32_t address) const;
@@ -78,7 +83,7 @@ class Module32Table {
   win32::Env* env_ = nullptr;
   std::vector<Module> modules_;
   // Each module's exports by its index, empty past the last module: what a call looks up.
-  std::array<std::span<const win32::Export>, kMaxModules> exports_{};
+  std::array<std::span<const win32::Export>, kImageSlots> exports_{};
 };
 
 }  // namespace machine::kernel16

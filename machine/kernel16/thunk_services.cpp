@@ -71,22 +71,34 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
     return t.TracedCall();
   }
   const Call call = t.CheckedCall(cpu);
-  t.memory_.TranslateWords(call.args, call.convertMask);
-  const uint32_t argBytes = 4 * (call.args.size() + 3);
-  const uint32_t result = call.procedure->function(*call.env, call.Arguments());
+  if (call.convertMask != 0)
+    return t.TranslatedCall(cpu, *call.procedure, call.args, call.convertMask);
+  return t.Invoke(cpu, *call.procedure, call.args);
+}
+
+uint32_t ThunkServices::TranslatedCall(platform::Cpu& cpu, const win32::Export& procedure,
+                                       platform::Words args, uint32_t convertMask) {
+  memory_.TranslateWords(args, convertMask);
+  return Invoke(cpu, procedure, args);
+}
+
+uint32_t ThunkServices::Invoke(platform::Cpu& cpu, const win32::Export& procedure,
+                               platform::Words args) {
+  const uint32_t argBytes = 4 * (args.size() + 3);
+  const uint32_t result = procedure.function(*modules_.Env(), ArgsOf(args));
   cpu.ReturnFar(argBytes);
   return result;
 }
 
 uint32_t ThunkServices::TracedCall() {
   const Call call = CheckedCall(cpu_);
-  const win32::Args args = call.Arguments();
+  const win32::Args args = ArgsOf(call.args);
   const uint32_t count = args.size();
   std::vector<uint32_t> pushed(count), translated(count);
   for (uint32_t i = 0; i < count; ++i) pushed[i] = args[i];
   memory_.TranslateWords(call.args, call.convertMask);
   for (uint32_t i = 0; i < count; ++i) translated[i] = args[i];
-  const uint32_t result = call.procedure->function(*call.env, args);
+  const uint32_t result = call.procedure->function(*modules_.Env(), args);
   cpu_.ReturnFar(4 * (count + 3));
   WriteRelayLine(trace_, memory_,
                  RelayCall{modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
@@ -98,11 +110,11 @@ ThunkServices::Call ThunkServices::CheckedCall(const platform::Cpu& cpu) const {
   const platform::Words head = cpu.SlotWords(1, 3);
   const uint32_t count = head.Get(0), convertMask = head.Get(1), procAddress = head.Get(2);
   const win32::Export* procedure = modules_.ExportAt(procAddress);
-  win32::Env* env = modules_.Env();
-  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) [[unlikely]] {
+  if (procedure == nullptr || procedure->kinds.size() != count || modules_.Env() == nullptr)
+      [[unlikely]] {
     BadCall();
   }
-  return Call{procedure, env, cpu.SlotWords(kFirstArgSlot, count), convertMask, procAddress};
+  return Call{procedure, cpu.SlotWords(kFirstArgSlot, count), convertMask, procAddress};
 }
 
 void ThunkServices::BadCall() const {

@@ -34,17 +34,25 @@ class ThunkServices {
   static uint32_t GetProcAddress32(void* self, platform::Cpu& cpu);
   static uint32_t FreeLibrary32(void* self, platform::Cpu& cpu);
 
-  // A call whose slots have been checked: the procedure takes the count it was given, and its
-  // arguments lie in the stack.
+  // A call whose slots have been checked: the procedure takes the count it was given, its
+  // arguments lie in the stack, and the 32-bit environment is there.
   struct Call {
     const win32::Export* procedure;
-    win32::Env* env;
     platform::Words args;  // pn first, as they lie; bit k of convertMask marks args[k]
     uint32_t convertMask;
     uint32_t procAddress;
-    win32::Args Arguments() const { return win32::Args(args.HostAddress(), args.size()); }
   };
+  static win32::Args ArgsOf(platform::Words args) {
+    return win32::Args(args.HostAddress(), args.size());
+  }
 
+  // The rest of a call with far pointers to translate, kept off the path of one with none.
+  [[gnu::noinline]] uint32_t TranslatedCall(platform::Cpu& cpu, const win32::Export& procedure,
+                                            platform::Words args, uint32_t convertMask);
+  // Calls the procedure and returns far, removing its n + 3 slots. Only the Cpu and the count
+  // are kept across the procedure's call.
+  [[gnu::always_inline]] inline uint32_t Invoke(platform::Cpu& cpu, const win32::Export& procedure,
+                                                platform::Words args);
   [[gnu::noinline]] uint32_t TracedCall();
   [[gnu::always_inline]] inline Call CheckedCall(const platform::Cpu& cpu) const;
   // The fault of a call no system could make: no procedure at the address, a count it does not
