@@ -232,12 +232,13 @@ uint32_t Bridge::ExitBridgeEntry(void* self, platform::Cpu& cpu) {
 
 // At entry S0 holds the caller's return address and S1 the ProcId, with the arguments above.
 uint32_t Bridge::Call32() {
-  const auto procId = static_cast<int32_t>(cpu_.Slot(1));
+  platform::Words block = cpu_.Reserve(2, 2);  // S-2 to S1, one check for the whole block
+  const auto procId = static_cast<int32_t>(block.Get(3));
   if (procId < 0) [[unlikely]] {
+    cpu_.Drop(8);  // nothing reshaped yet: the stack as the caller left it
     return Call32Failed(procId);
   }
-  platform::Words block = cpu_.Reserve(2, 2);  // S-2 to S1
-  block.Set(0, block.Get(2));                  // the return address, two slots lower
+  block.Set(0, block.Get(2));  // the return address, two slots lower
   const uint32_t windowMask = WriteHead(block.From(1));
   if (windowMask != 0) [[unlikely]] {
     return ConvertWindowArgsAndJump(windowMask);

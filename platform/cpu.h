@@ -167,6 +167,11 @@ class Cpu {
     if (returnedTo_ != token || sp_ != expectedSp) [[unlikely]] {
       Unbalanced(target, token, expectedSp);
     }
+    // SP equals expectedSp here. Storing it again from the value the caller computed before the
+    // call lets the next stack access take that early value instead of waiting for the callee's
+    // arithmetic; the empty asm keeps the compiler from dropping the store as redundant.
+    asm("" : "+r"(expectedSp));
+    sp_ = expectedSp;
     return result;
   }
   [[noreturn, gnu::cold]] void Fault(const char* what, uint32_t sp) const;
