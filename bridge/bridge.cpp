@@ -232,10 +232,11 @@ uint32_t Bridge::ExitBridgeEntry(void* self, platform::Cpu& cpu) {
 
 // At entry S0 holds the caller's return address and S1 the ProcId, with the arguments above.
 uint32_t Bridge::Call32() {
-  platform::Words block = cpu_.Reserve(2, 2);  // S-2 to S1, one check for the whole block
+  platform::Cpu& cpu = cpu_;  // read once: the stores into the stack could alias the member
+  platform::Words block = cpu.Reserve(2, 2);  // S-2 to S1, one check for the whole block
   const auto procId = static_cast<int32_t>(block.Get(3));
   if (procId < 0) [[unlikely]] {
-    cpu_.Drop(8);  // nothing reshaped yet: the stack as the caller left it
+    cpu.Drop(8);  // nothing reshaped yet: the stack as the caller left it
     return Call32Failed(procId);
   }
   block.Set(0, block.Get(2));  // the return address, two slots lower
@@ -244,7 +245,7 @@ uint32_t Bridge::Call32() {
     return ConvertWindowArgsAndJump(windowMask);
   }
   // No return address of its own: CALLPROC32W returns through the copied one into the caller.
-  return cpu_.Jump(ThunkServices.CallProc32W);
+  return cpu.Jump(ThunkServices.CallProc32W);
 }
 
 uint32_t Bridge::ConvertWindowArgsAndJump(uint32_t windowMask) {

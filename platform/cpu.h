@@ -160,7 +160,12 @@ class Cpu {
       NoCode(target);
     return code_[index];
   }
-  FarPtr NextToken() { return FarPtr(callerSelector_, static_cast<uint16_t>(++callSerial_)); }
+  // The caller's selector with the next serial number in the offset, which wraps within it.
+  FarPtr NextToken() {
+    const uint32_t last = lastToken_.raw;
+    lastToken_ = FarPtr((last & 0xFFFF0000u) | ((last + 1) & 0xFFFFu));
+    return lastToken_;
+  }
   // Runs a far call's target, its return address `token` pushed, and checks how it came back.
   uint32_t Run(const CodeEntry& entry, FarProc target, FarPtr token, uint32_t expectedSp) {
     const uint32_t result = entry.proc(entry.context, *this);
@@ -182,8 +187,7 @@ class Cpu {
   uint8_t* stack_;  // host address of offset 0 of the stack segment
   uint32_t sp_ = kStackTop;
   uint32_t stackBottom_;
-  uint16_t callSerial_ = 0;
-  uint16_t callerSelector_;
+  FarPtr lastToken_;  // the return address of the last far call made
   FarPtr returnedTo_;
   FarProc firstCode_;       // the address of code entry 0
   uint32_t codeCount_ = 0;  // code_.size()

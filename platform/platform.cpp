@@ -76,7 +76,7 @@ Cpu::Cpu(Memory& memory, uint16_t ss, uint16_t stackBottom, uint16_t codeSelecto
          uint16_t callerSelector)
     : stack_(memory.HostPointer(memory.DescriptorOf(ss).base)),
       stackBottom_(stackBottom),
-      callerSelector_(callerSelector),
+      lastToken_(callerSelector, 0),
       firstCode_(codeSelector, 1),
       memory_(memory),
       ss_(ss) {}
