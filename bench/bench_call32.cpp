@@ -40,6 +40,7 @@ uint32_t Sum10Export(machine::win32::Env&, machine::win32::Args a) {
 constexpr machine::win32::Export kBenchExports[] = {
     {"Sum2", "ii", Sum2Export},
     {"Sum10", "ppppiiiiii", Sum10Export},
+    {"Sum10Values", "iiiiiiiiii", Sum10Export},
 };
 constexpr machine::win32::ModuleDef kBenchModule{"bench", kBenchExports};
 
@@ -52,11 +53,14 @@ struct Bridged {
                              m.data().Literal("ii"));
     sum10 = bridge.BindProc32(m.data().Literal("Sum10"), m.data().Literal("bench"),
                               m.data().Literal("ppppiiiiii"));
+    sum10Values = bridge.BindProc32(m.data().Literal("Sum10Values"), m.data().Literal("bench"),
+                                    m.data().Literal("iiiiiiiiii"));
     for (FarPtr& r : records) r = m.space().AllocateSegment(64, platform::SegmentKind::Data);
   }
   machine::Machine m;
   bridge::Bridge bridge;
   bridge::ProcId sum2 = -1, sum10 = -1;  // Sum10 with four pointers
+  bridge::ProcId sum10Values = -1;       // and with none
   std::array<FarPtr, 4> records;
 };
 
@@ -170,6 +174,21 @@ void BM_Bridged10(benchmark::State& state) {
   state.counters["allocs"] = static_cast<double>(allocations.load() - before);
 }
 
+// For scale: the same call with ten plain values, to show what translating four pointers costs.
+void BM_Bridged10Values(benchmark::State& state) {
+  Bridged b;
+  Check(state, b.sum10Values >= 0, "binding Sum10Values");
+  const bridge::TypedEntry<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
+                           uint32_t, uint32_t, uint32_t>
+      entry{b.bridge.Call32Address()};
+  platform::Cpu& cpu = b.m.cpu();
+  uint32_t five = 5;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(five);
+    benchmark::DoNotOptimize(entry(cpu, 1, 2, 3, 4, five, 6, 7, 8, 9, 10, b.sum10Values));
+  }
+}
+
 BENCHMARK(BM_Direct2);
 BENCHMARK(BM_Ffi2);
 BENCHMARK(BM_FarCallOnly2);
@@ -177,6 +196,7 @@ BENCHMARK(BM_Bridged2);
 BENCHMARK(BM_Direct10);
 BENCHMARK(BM_Ffi10);
 BENCHMARK(BM_Bridged10);
+BENCHMARK(BM_Bridged10Values);
 
 }  // namespace
 
