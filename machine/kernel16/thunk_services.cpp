@@ -71,15 +71,8 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
     return t.TracedCall();
   }
   const Call call = t.CheckedCall(cpu);
-  if (call.convertMask != 0)
-    return t.TranslatedCall(cpu, *call.procedure, call.args, call.convertMask);
+  t.memory_.TranslateWords(call.args, call.convertMask);
   return t.Invoke(cpu, *call.procedure, call.args);
-}
-
-uint32_t ThunkServices::TranslatedCall(platform::Cpu& cpu, const win32::Export& procedure,
-                                       platform::Words args, uint32_t convertMask) {
-  memory_.TranslateWords(args, convertMask);
-  return Invoke(cpu, procedure, args);
 }
 
 uint32_t ThunkServices::Invoke(platform::Cpu& cpu, const win32::Export& procedure,

@@ -46,9 +46,6 @@ class ThunkServices {
     return win32::Args(args.HostAddress(), args.size());
   }
 
-  // The rest of a call with far pointers to translate, kept off the path of one with none.
-  [[gnu::noinline]] uint32_t TranslatedCall(platform::Cpu& cpu, const win32::Export& procedure,
-                                            platform::Words args, uint32_t convertMask);
   // Calls the procedure and returns far, removing its n + 3 slots. Only the Cpu and the count
   // are kept across the procedure's call.
   [[gnu::always_inline]] inline uint32_t Invoke(platform::Cpu& cpu, const win32::Export& procedure,
