@@ -83,8 +83,15 @@ TEST_F(ThunkServicesTest, ModulesAreFoundWithoutRegardToCaseAndCountReferences) 
   EXPECT_EQ(m_.modules32().ExportAt(ProcAddress(module, "RecordA")), &kTestExports[2]);
   EXPECT_EQ(ProcAddress(module, "record"), 0u);  // export names are exact
   EXPECT_EQ(ProcAddress(module + 4, "Record"), 0u);
-  EXPECT_EQ(m_.modules32().ExportAt(record + 2), nullptr);
-  EXPECT_EQ(m_.modules32().ExportAt(module), nullptr);
+  // Between exports, below the first, past the last, below every image, in an image no module
+  // holds, at the top of the address space.
+  using Table = machine::kernel16::Module32Table;
+  for (const uint32_t address :
+       {record + 2, module, module + Table::kFirstExport - 4,
+        record + 4 * uint32_t{std::size(kTestExports)}, 0x1000u, Table::kImageBase - 4,
+        module + 200 * Table::kImageSize + 0x1000, 0xFFFFFFFCu}) {
+    EXPECT_EQ(m_.modules32().ExportAt(address), nullptr) << std::hex << address;
+  }
 
   EXPECT_EQ(Free(module), 1u);
   EXPECT_EQ(Free(module), 1u);

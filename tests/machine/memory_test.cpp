@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "machine/machine.h"
 #include "platform/fault.h"
 #include "platform/stack_frame.h"
@@ -107,6 +109,37 @@ TEST(CpuTest, FarCallChecksTheStackComesBackBalanced) {
   cpu.Push32(1);
   EXPECT_THROW(cpu.FarCall(cpu.Register("ForgetsArgs", ForgetsArgs, nullptr), 4), MachineFault);
   EXPECT_THROW(cpu.FarCall(platform::FarProc(0x1234, 1), 0), MachineFault);
+}
+
+// Returns, through ReturnTo, to the first return address it was ever given.
+uint32_t ReturnsToItsFirstCaller(void* first, platform::Cpu& cpu) {
+  auto& saved = *static_cast<uint32_t*>(first);
+  const uint32_t address = cpu.Pop32();
+  if (saved == 0) saved = address;
+  cpu.ReturnTo(FarPtr(saved));
+  return 0;
+}
+// Keeps the selectors of the return addresses it is given.
+uint32_t KeepsReturnSelectors(void* selectors, platform::Cpu& cpu) {
+  static_cast<std::set<uint16_t>*>(selectors)->insert(FarPtr(cpu.Slot(0)).Selector());
+  cpu.ReturnFar(0);
+  return 0;
+}
+
+TEST(CpuTest, FarCallChecksTheCalleeReturnsToItsOwnAddress) {
+  Machine m;
+  platform::Cpu& cpu = m.cpu();
+  // Every call's return address is the caller's selector with a fresh offset, also once the
+  // offsets have wrapped round.
+  std::set<uint16_t> selectors;
+  const auto keeps = cpu.Register("KeepsReturnSelectors", KeepsReturnSelectors, &selectors);
+  for (uint32_t i = 0; i < 0x10002; ++i) cpu.FarCall(keeps, 0);
+  EXPECT_EQ(selectors.size(), 1u);
+
+  uint32_t first = 0;
+  const auto target = cpu.Register("ReturnsToItsFirstCaller", ReturnsToItsFirstCaller, &first);
+  EXPECT_EQ(cpu.FarCall(target, 0), 0u);               // to its own return address
+  EXPECT_THROW(cpu.FarCall(target, 0), MachineFault);  // to an earlier call's
 }
 
 TEST(CpuTest, StackFrameGivesItsRoomBackWhenItEnds) {
