@@ -105,8 +105,10 @@ struct FfiCall {
   bool ok;
 };
 
-void BM_Ffi2(benchmark::State& state) {
-  FfiCall<2> call(FFI_FN(Sum2));
+// ffi_call of `fn`, prepared for N 32-bit arguments, until the state stops.
+template <size_t N>
+void MeasureFfi(benchmark::State& state, void (*fn)()) {
+  FfiCall<N> call(fn);
   Check(state, call.ok, "ffi_prep_cif");
   ffi_arg result;
   for (auto _ : state) {
@@ -115,14 +117,12 @@ void BM_Ffi2(benchmark::State& state) {
   }
 }
 
+void BM_Ffi2(benchmark::State& state) {
+  MeasureFfi<2>(state, FFI_FN(Sum2));
+}
+
 void BM_Ffi10(benchmark::State& state) {
-  FfiCall<10> call(FFI_FN(Sum10));
-  Check(state, call.ok, "ffi_prep_cif");
-  ffi_arg result;
-  for (auto _ : state) {
-    ffi_call(&call.cif, call.fn, &result, call.pointers.data());
-    benchmark::DoNotOptimize(result);
-  }
+  MeasureFfi<10>(state, FFI_FN(Sum10));
 }
 
 // For scale: the far call a typed entry makes, with two arguments, to a callee that only
@@ -143,50 +143,52 @@ void BM_FarCallOnly2(benchmark::State& state) {
   }
 }
 
+// `call` (one bridged call) until the state stops, counting the host allocations made meanwhile.
+template <class Call>
+void MeasureBridged(benchmark::State& state, bool bound, Call call) {
+  Check(state, bound, "binding");
+  const uint64_t before = allocations.load();
+  for (auto _ : state) benchmark::DoNotOptimize(call());
+  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+}
+
 void BM_Bridged2(benchmark::State& state) {
   Bridged b;
-  Check(state, b.sum2 >= 0, "binding Sum2");
   const bridge::TypedEntry<uint32_t, uint32_t> entry{b.bridge.Call32Address()};
   platform::Cpu& cpu = b.m.cpu();
   uint32_t a = 1;
-  const uint64_t before = allocations.load();
-  for (auto _ : state) {
+  MeasureBridged(state, b.sum2 >= 0, [&] {
     benchmark::DoNotOptimize(a);
-    benchmark::DoNotOptimize(entry(cpu, a, 2, b.sum2));
-  }
-  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+    return entry(cpu, a, 2, b.sum2);
+  });
 }
 
 void BM_Bridged10(benchmark::State& state) {
   Bridged b;
-  Check(state, b.sum10 >= 0, "binding Sum10");
   const bridge::TypedEntry<FarPtr, FarPtr, FarPtr, FarPtr, uint32_t, uint32_t, uint32_t, uint32_t,
                            uint32_t, uint32_t>
       entry{b.bridge.Call32Address()};
   platform::Cpu& cpu = b.m.cpu();
   const auto& r = b.records;
   uint32_t five = 5;
-  const uint64_t before = allocations.load();
-  for (auto _ : state) {
+  MeasureBridged(state, b.sum10 >= 0, [&] {
     benchmark::DoNotOptimize(five);
-    benchmark::DoNotOptimize(entry(cpu, r[0], r[1], r[2], r[3], five, 6, 7, 8, 9, 10, b.sum10));
-  }
-  state.counters["allocs"] = static_cast<double>(allocations.load() - before);
+    return entry(cpu, r[0], r[1], r[2], r[3], five, 6, 7, 8, 9, 10, b.sum10);
+  });
 }
 
 // For scale: the same call with ten plain values, to show what translating four pointers costs.
 void BM_Bridged10Values(benchmark::State& state) {
   Bridged b;
-  Check(state, b.sum10Values >= 0, "binding Sum10Values");
   const bridge::TypedEntry<uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t,
                            uint32_t, uint32_t, uint32_t>
       entry{b.bridge.Call32Address()};
   platform::Cpu& cpu = b.m.cpu();
   uint32_t five = 5;
-  for (auto _ : state) {
+  MeasureBridged(state, b.sum10Values >= 0, [&] {
     benchmark::DoNotOptimize(five);
-    benchmark::DoNotOptimize(entry(cpu, 1, 2, 3, 4, five, 6, 7, 8, 9, 10, b.sum10Values));
-  }
+    return entry(cpu, 1, 2, 3, 4, five, 6, 7, 8, 9, 10, b.sum10Values);
+  });
 }
 
 BENCHMARK(BM_Direct2);
