@@ -130,6 +130,7 @@ TEST_F(OpenFiles, Dispositions) {
       {"T:\\old.txt", GENERIC_READ, TRUNCATE_EXISTING, false, ERROR_INVALID_PARAMETER,
        "0123456789"},
       {"T:\\old.txt", GENERIC_READ, 9, false, ERROR_INVALID_PARAMETER, "0123456789"},
+      {"T:\\old.txt", 0, CREATE_ALWAYS, true, ERROR_ALREADY_EXISTS, ""},  // query only, emptied
       {"T:\\old.txt", GENERIC_WRITE, TRUNCATE_EXISTING, true, 0, ""},
   };
   for (const Case& c : cases) {
@@ -142,6 +143,8 @@ TEST_F(OpenFiles, Dispositions) {
       EXPECT_EQ(HostText("old.txt"), c.content) << c.disposition;
     }
   }
+  EXPECT_NE(Open("T:\\made to query", 0, CREATE_NEW), kFailed);
+  EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made to query")}), 0x20u);
   EXPECT_EQ(Open("T:\\made read-only", RW, CREATE_NEW, 0x01) != kFailed, true);
   EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made read-only")}), 0x21u);
   const uint32_t folder = Open("T:\\folder", GENERIC_READ, OPEN_EXISTING, 0x02000000);

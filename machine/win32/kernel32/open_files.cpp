@@ -165,10 +165,19 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   if (disposition == CREATE_NEW) oflags |= O_EXCL;
   if (truncates) oflags |= O_TRUNC;
   const mode_t mode = (flags & platform::FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
-  const int fd = ::open(path->hostPath.c_str(), oflags, mode);
-  if (fd < 0) {
+  const auto OpenFailed = [&] {
     return errno == EEXIST ? env.Fail(ERROR_FILE_EXISTS, kFailed) : FailErrno(env, kFailed);
+  };
+  // O_PATH ignores O_CREAT, O_EXCL and O_TRUNC: a query-only handle to a file that must first
+  // be made or emptied gets it made or emptied by a write-only open.
+  if ((oflags & O_PATH) != 0 && ((mayCreate && !path->exists) || truncates)) {
+    const int made = ::open(path->hostPath.c_str(), O_WRONLY | (oflags & ~O_PATH), mode);
+    if (made < 0) return OpenFailed();
+    ::close(made);
+    oflags &= ~(O_CREAT | O_EXCL | O_TRUNC);
   }
+  const int fd = ::open(path->hostPath.c_str(), oflags, mode);
+  if (fd < 0) return OpenFailed();
   const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
   if (handle == 0) return env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
