@@ -6,10 +6,14 @@ namespace machine::terminal {
 
 bool LineEditor::Type(char32_t ch) {
   if (IsControl(ch) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
+  // A mark joins the cell before it; with nothing typed yet that is the prompt's, which
+  // Backspace could not take it back from.
+  const bool mark = CellWidth(ch) == 0;
+  if (mark && typed_.empty()) return false;
   std::string bytes;
   AppendUtf8(bytes, ch);
   if (text_.size() + bytes.size() > maxBytes_) return false;
-  typed_.push_back(Typed{screen_.Cursor(), bytes.size(), CellWidth(ch) == 0});
+  typed_.push_back(Typed{screen_.Cursor(), bytes.size(), mark});
   text_ += bytes;
   screen_.Write(bytes);
   return true;
@@ -20,7 +24,7 @@ void LineEditor::Backspace() {
     const Typed last = typed_.back();
     typed_.pop_back();
     text_.resize(text_.size() - last.bytes);
-    if (!last.mark || typed_.empty()) {
+    if (!last.mark) {  // a mark always follows what it joins
       screen_.EraseBackTo(last.start);
       return;
     }

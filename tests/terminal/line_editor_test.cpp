@@ -64,6 +64,7 @@ TEST(LineEditorTest, BackspaceGoesBackOverAWrapWideCharactersAndMarks) {
 TEST(LineEditorTest, RefusesControlCharactersAndWhatDoesNotFitWhole) {
   Fixture f(20, "");
   LineEditor e(f.screen, 3);
+  EXPECT_FALSE(e.Type(U'\u0301'));  // a mark with nothing typed to join
   EXPECT_FALSE(e.Type(U'\x1b'));
   EXPECT_FALSE(e.Type(U'\x7f'));
   EXPECT_FALSE(e.Type(U'\u009b'));
