@@ -44,7 +44,6 @@ class GlobalHeap {
   };
   std::optional<BlockInfo> Info(HGLOBAL16 block) const;
   uint32_t BlockCount() const { return blockCount_; }
-  uint32_t BytesInUse() const { return bytesInUse_; }
 
  private:
   struct Block {

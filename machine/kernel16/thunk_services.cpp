@@ -1,6 +1,5 @@
 #include "machine/kernel16/thunk_services.h"
 
-#include <bit>
 #include <string>
 #include <vector>
 

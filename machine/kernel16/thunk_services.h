@@ -26,8 +26,6 @@ class ThunkServices {
   platform::FarProc GetProcAddress32W() const { return getProcAddress32W_; }
   platform::FarProc LoadLibraryEx32W() const { return loadLibraryEx32W_; }
 
-  void SetTrace(std::FILE* trace) { trace_ = trace; }
-
  private:
   static uint32_t CallProc32(void* self, platform::Cpu& cpu);
   static uint32_t LoadLibraryEx32(void* self, platform::Cpu& cpu);

@@ -27,20 +27,6 @@ std::string WindowUnavailable() {
 
 }  // namespace
 
-std::optional<UiChoice> ParseUiChoice(std::string_view text) {
-  if (text == "auto") return UiChoice::Auto;
-  if (text == "window") return UiChoice::Window;
-  if (text == "plain") return UiChoice::Plain;
-  return std::nullopt;
-}
-
-std::optional<Answers> ParseAnswers(std::string_view text) {
-  if (text == "ask") return Answers::Ask;
-  if (text == "yes") return Answers::Yes;
-  if (text == "no") return Answers::No;
-  return std::nullopt;
-}
-
 std::unique_ptr<FrontEnd> MakeFrontEnd(UiChoice choice, std::string* error) {
   if (choice == UiChoice::Plain) return std::make_unique<PlainFrontEnd>();
   const std::string why = WindowUnavailable();
