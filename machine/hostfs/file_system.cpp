@@ -206,7 +206,6 @@ Result<ResolvedPath> FileSystem::Resolve(std::string_view path, ResolveMode mode
   ResolvedPath out;
   out.hostPath = HostDir(walk->host);
   out.longPath = std::move(walk->longPath);
-  out.dosPath = walk->DosPath();
   out.exists = walk->exists;
   out.isDirectory = walk->isDirectory;
   out.isRoot = walk->isRoot;

@@ -25,7 +25,6 @@ namespace machine::hostfs {
 struct ResolvedPath {
   std::string hostPath;  // absolute host path
   std::string longPath;  // the full Win32 path with the entries' own names ("C:\Program Files")
-  std::string dosPath;   // the same with short names, upper case ("C:\PROGRA~1")
   bool exists = false;   // false: the last part is a new name in an existing folder
   bool isDirectory = false;
   bool isRoot = false;
