@@ -395,14 +395,22 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
 
 // --- the DOS view
 
+std::vector<std::string> FileSystem::DosCurrentParts(char letter) {
+  DosPath path;
+  path.drive = letter;
+  path.parts = cwd_.Of(letter);
+  if (Result<Walk> walk = WalkPath(path, false)) return walk->DosParts();
+  for (std::string& part : path.parts) part = Upper(part);  // a folder removed meanwhile
+  return path.parts;
+}
+
 Result<std::string> FileSystem::DosGetCurrentDirectory(uint8_t drive) {
   const char letter = drive == 0 ? CurrentDrive() : static_cast<char>('A' + drive - 1);
   if (drive > 26 || !drives_.Find(letter)) return ERROR_INVALID_DRIVE;
   DosPath path;
   path.drive = letter;
-  path.parts = cwd_.Of(letter);
-  Result<Walk> walk = WalkPath(path, false);
-  return walk ? walk->DosPath() : Upper(path.Format());  // a folder removed meanwhile
+  path.parts = DosCurrentParts(letter);
+  return path.Format();
 }
 
 uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
@@ -419,12 +427,7 @@ std::string FileSystem::DosExpandPath(std::string_view name) {
   const char letter = name.size() >= 2 && name[1] == ':' ? UpperAscii(name[0]) : CurrentDrive();
   CurrentDirectories dos;
   dos.SetCurrentDrive(CurrentDrive());
-  if (drives_.Find(letter)) {
-    DosPath path;
-    path.drive = letter;
-    path.parts = cwd_.Of(letter);
-    if (Result<Walk> walk = WalkPath(path, false)) dos.Set(letter, walk->DosParts());
-  }
+  if (drives_.Find(letter)) dos.Set(letter, DosCurrentParts(letter));
   return ExpandDosPath(name, dos);
 }
 

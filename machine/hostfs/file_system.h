@@ -109,6 +109,9 @@ class FileSystem {
   struct Walk;
   Result<std::string> RootHostFolder(const DosPath& path) const;
   Result<Walk> WalkPath(const DosPath& path, bool lastMayBeNew);
+  // The short names of the drive's current directory; the stored names in upper case when
+  // that folder has gone.
+  std::vector<std::string> DosCurrentParts(char letter);
   Result<Walk> WalkText(std::string_view text, bool lastMayBeNew);
   Result<EntryInfo> InfoOf(const Walk& walk);
   Result<std::string> RewriteParts(std::string_view text, bool shortForm);

@@ -184,6 +184,13 @@ TEST_F(FileSystemTest, DosChangeDirectory) {
   EXPECT_EQ(fs.GetCurrentDirectory(), "C:\\Program Files");
   EXPECT_EQ(fs.DosExpandPath("readme.txt"), "C:\\PROGRA~1\\README.TXT");
   EXPECT_EQ(fs.DosExpandPath("d:x.y"), "D:\\X.Y");
+
+  // The current folder removed meanwhile: both still name it.
+  tree_.Folder("gone");
+  ASSERT_EQ(fs.DosChangeDirectory("C:\\GONE"), 0);
+  ASSERT_EQ(rmdir(tree_.Host("gone").c_str()), 0);
+  EXPECT_EQ(*fs.DosGetCurrentDirectory(0), "C:\\GONE");
+  EXPECT_EQ(fs.DosExpandPath("x.txt"), "C:\\GONE\\X.TXT");
 }
 
 TEST_F(FileSystemTest, AttributesSizesAndTimes) {
