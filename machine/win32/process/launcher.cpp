@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-#include "machine/hostfs/folder_index.h"
+#include "machine/hostfs/folder_cache.h"
 #include "machine/win32/errors.h"
 #include "machine/win32/process/command_line.h"
 #include "machine/win32/process/spawn.h"
@@ -61,16 +61,18 @@ bool IsExecutableFile(const std::string& hostPath) {
 namespace {
 
 // The host path of the first of the name's forms that is an executable entry of a host folder,
-// names compared as the drives compare them.
-std::optional<std::string> ProgramInHostFolder(const std::string& folder,
+// names compared as the drives compare them. The folder's index comes from the cache the drives
+// use, so a lookup reads a PATH folder again only when it has changed.
+std::optional<std::string> ProgramInHostFolder(hostfs::FolderCache& folders,
+                                               const std::string& folder,
                                                const std::vector<std::string>& forms) {
-  const hostfs::Result<std::shared_ptr<const hostfs::FolderIndex>> index =
-      hostfs::FolderIndex::Read(folder);
-  if (!index) return std::nullopt;
+  const hostfs::Result<hostfs::FolderCache::Lookup> look = folders.Get(folder);
+  if (!look) return std::nullopt;
+  const hostfs::FolderIndex& index = *look->index;
   for (const std::string& form : forms) {
-    const std::optional<size_t> at = (*index)->Find(form);
+    const std::optional<size_t> at = index.Find(form);
     if (!at) continue;
-    const std::string& entry = (*index)->entries()[*at].name;
+    const std::string& entry = index.entries()[*at].name;
     std::string hostPath = folder.back() == '/' ? folder + entry : folder + "/" + entry;
     if (IsExecutableFile(hostPath)) return hostPath;
   }
@@ -97,7 +99,8 @@ hostfs::Result<std::string> Launcher::FindProgram(std::string_view name) {
     if (r && IsExecutableFile(r->hostPath)) return r->hostPath;
   }
   for (const std::string& folder : HostPathFolders()) {
-    if (std::optional<std::string> found = ProgramInHostFolder(folder, forms)) return *found;
+    if (std::optional<std::string> found = ProgramInHostFolder(files_.folders(), folder, forms))
+      return *found;
   }
   return ERROR_FILE_NOT_FOUND;
 }
