@@ -52,6 +52,11 @@ std::string TrimPart(std::string_view part, bool last);
 inline bool IsPathSeparator(char c) {
   return c == '\\' || c == '/';
 }
+// Whether a path names its drive or starts at a root ("C:x", "\\x", "/x"), so that no folder
+// is put before it.
+inline bool IsRootedPath(std::string_view path) {
+  return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsPathSeparator(path[0]));
+}
 
 // Characters no Win32 name may hold: '"' '*' ':' '<' '>' '?' '|' and control characters.
 bool IsForbiddenNameChar(unsigned char c);

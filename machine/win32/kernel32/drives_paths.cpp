@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/hostfs/dos_path.h"
 #include "machine/win32/kernel32/kernel32.h"
 
 namespace machine::win32 {
@@ -20,11 +21,6 @@ bool HasExtension(std::string_view name) {
   const size_t sep = name.find_last_of("\\/:");
   const size_t dot = name.rfind('.');
   return dot != std::string_view::npos && (sep == std::string_view::npos || dot > sep);
-}
-
-bool IsAbsolute(std::string_view name) {
-  return (name.size() >= 2 && name[1] == ':') ||
-         (!name.empty() && (name[0] == '\\' || name[0] == '/'));
 }
 
 }  // namespace
@@ -102,7 +98,7 @@ uint32_t SearchPathA(Env& env, Str path, Str fileName, Str extension, uint32_t l
     if (!HasExtension(*name)) *name += *ext;
   }
   std::vector<std::string> candidates;
-  if (IsAbsolute(*name)) {
+  if (hostfs::IsRootedPath(*name)) {
     candidates.push_back(*name);
   } else if (!path.IsNull()) {
     const std::optional<std::string> folders = env.ReadString(path);

@@ -16,10 +16,6 @@ using hostfs::ResolvedPath;
 using hostfs::ResolveMode;
 using hostfs::Result;
 
-uint32_t FailErrno(Env& env) {
-  return env.Fail(hostfs::WinErrorFromErrno(errno));
-}
-
 // Reads the string and resolves it; on failure the last error is set.
 std::optional<ResolvedPath> ResolveArg(Env& env, Str name, ResolveMode mode) {
   const std::optional<std::string> text = env.ReadString(name);

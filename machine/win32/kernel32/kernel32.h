@@ -1,8 +1,10 @@
 // kernel32's functions, as its export table lists them.
 #pragma once
 
+#include <cerrno>
 #include <cstdint>
 
+#include "machine/hostfs/win_error.h"
 #include "machine/win32/env.h"
 
 namespace machine::win32 {
@@ -10,6 +12,11 @@ namespace machine::win32 {
 // SECURITY_ATTRIBUTES (nLength, lpSecurityDescriptor, bInheritHandle): checked where given, not
 // kept, for the host has no such thing.
 inline constexpr uint32_t kSecurityAttributesSize = 12;
+
+// Fails with the Windows error of the host's errno, giving `result`.
+inline uint32_t FailErrno(Env& env, uint32_t result = 0) {
+  return env.Fail(hostfs::WinErrorFromErrno(errno), result);
+}
 
 // Environment, system and memory.
 uint32_t SetEnvironmentVariableA(Env& env, Str name, Str value);

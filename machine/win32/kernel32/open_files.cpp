@@ -45,10 +45,6 @@ struct OVERLAPPED {
 #pragma pack(pop)
 static_assert(sizeof(OVERLAPPED) == 20);
 
-uint32_t FailErrno(Env& env, uint32_t result = 0) {
-  return env.Fail(hostfs::WinErrorFromErrno(errno), result);
-}
-
 // The file behind `handle`, or nullptr with ERROR_INVALID_HANDLE.
 FileObject* FileOf(Env& env, uint32_t handle) {
   FileObject* file = env.handles.Get<FileObject>(handle);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/dos_path.h"
 #include "machine/win32/shell32/shell32.h"
 
 namespace machine::win32 {
@@ -36,9 +37,7 @@ uint32_t Failed(Env& env, WinError error) {
 
 // A relative name is taken in `directory` when one is given.
 std::string InDirectory(const std::optional<std::string>& directory, const std::string& name) {
-  const bool absolute = (name.size() >= 2 && name[1] == ':') ||
-                        (!name.empty() && (name[0] == '\\' || name[0] == '/'));
-  return directory && !absolute ? *directory + "\\" + name : name;
+  return directory && !hostfs::IsRootedPath(name) ? *directory + "\\" + name : name;
 }
 
 }  // namespace
