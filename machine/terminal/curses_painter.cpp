@@ -77,7 +77,7 @@ void Painter::Text(int y, int x, int width, std::string_view text, unsigned attr
   while (!text.empty() && used < width) {
     const Decoded d = DecodeOne(text);
     text.remove_prefix(d.length);
-    const int w = IsControl(d.ch) ? 1 : CellWidth(d.ch);
+    const int w = DrawnWidth(d.ch);
     if (w == 0) continue;  // a mark alone in a caption or question is left out
     used += Glyph(y, x + used, d.ch, 0, w, width - used, attr, pair);
   }

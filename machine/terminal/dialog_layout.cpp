@@ -7,18 +7,14 @@
 namespace machine::terminal {
 namespace {
 
-int WidthOf(char32_t ch) {
-  return IsControl(ch) ? 1 : CellWidth(ch);
-}
-
 // The longest prefix of `text` that fits in `width` cells, in bytes.
 size_t FittingBytes(std::string_view text, int width) {
   size_t bytes = 0;
   int used = 0;
   while (bytes < text.size()) {
     const Decoded d = DecodeOne(text.substr(bytes));
-    if (used + WidthOf(d.ch) > width) break;
-    used += WidthOf(d.ch);
+    if (used + DrawnWidth(d.ch) > width) break;
+    used += DrawnWidth(d.ch);
     bytes += d.length;
   }
   return bytes;
@@ -36,7 +32,7 @@ int TextWidth(std::string_view text) {
   int width = 0;
   while (!text.empty()) {
     const Decoded d = DecodeOne(text);
-    width += WidthOf(d.ch);
+    width += DrawnWidth(d.ch);
     text.remove_prefix(d.length);
   }
   return width;

@@ -44,7 +44,7 @@ void ScreenModel::Write(std::string_view bytes) {
 }
 
 void ScreenModel::Put(char32_t ch) {
-  int width = IsControl(ch) ? 1 : CellWidth(ch);
+  int width = DrawnWidth(ch);
   if (width == 0 && hasLastCell_) return AddMark(ch);
   if (width == 0) {
     Put(U' ');  // a mark with nothing before it on its line stands on a blank

@@ -33,5 +33,10 @@ inline bool IsControl(char32_t ch) {
 // Cells a character takes in the window: 0 for a combining mark (it joins the character before
 // it), 2 for an East Asian wide or emoji character, 1 otherwise.
 int CellWidth(char32_t ch);
+// Cells a character takes as the screen draws it: a control character is drawn as one
+// replacement cell.
+inline int DrawnWidth(char32_t ch) {
+  return IsControl(ch) ? 1 : CellWidth(ch);
+}
 
 }  // namespace machine::terminal
