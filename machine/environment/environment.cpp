@@ -7,10 +7,6 @@ extern char** environ;
 namespace machine::environment {
 namespace {
 
-char Upper(char c) {
-  return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
 template <class It>
 It FindIn(It begin, It end, std::string_view name) {
   const It exact = std::find_if(begin, end, [&](const Variable& v) { return v.name == name; });
@@ -19,11 +15,6 @@ It FindIn(It begin, It end, std::string_view name) {
 }
 
 }  // namespace
-
-bool NamesEqual(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
 
 Environment::Environment(std::vector<Variable> variables, const DosPathOf& dosPathOf)
     : variables_(std::move(variables)) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/ascii_names.h"
+
 namespace machine::environment {
 
 struct Variable {
@@ -41,8 +43,5 @@ class Environment {
 
   std::vector<Variable> variables_;
 };
-
-// ASCII letters compared without regard to case; other bytes (UTF-8 included) exactly.
-bool NamesEqual(std::string_view a, std::string_view b);
 
 }  // namespace machine::environment

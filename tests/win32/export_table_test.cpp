@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/kernel16/names.h"
+#include "machine/ascii_names.h"
 #include "machine/win32/modules.h"
 
 namespace machine::win32 {
@@ -71,7 +71,7 @@ constexpr Binding kBindings[] = {
 
 const ModuleDef* ModuleNamed(std::string_view name) {
   for (const ModuleDef& m : AllModules()) {
-    if (kernel16::NamesEqual(m.name, name)) return &m;
+    if (machine::NamesEqual(m.name, name)) return &m;
   }
   return nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include <stdlib.h>
 
+#include "machine/ascii_names.h"
 #include "platform/win32_records.h"
 #include "tests/support/drives.h"
 
@@ -33,8 +34,7 @@ namespace {
 std::vector<machine::environment::Variable> VariablesOf(const RigOptions& options) {
   std::vector<machine::environment::Variable> variables = options.variables;
   bool hasPath = false;
-  for (const auto& v : variables)
-    hasPath = hasPath || machine::environment::NamesEqual(v.name, "PATH");
+  for (const auto& v : variables) hasPath = hasPath || machine::NamesEqual(v.name, "PATH");
   const char* hostPath = getenv("PATH");
   if (!hasPath) variables.push_back({"PATH", hostPath != nullptr ? hostPath : "/usr/bin:/bin"});
   return variables;
