@@ -32,7 +32,6 @@ Result<HostStat> StatHostAt(int dirFd, const char* name) {
   out.inode = st.stx_ino;
   out.accessTime = TimeOf(st.stx_atime);
   out.writeTime = TimeOf(st.stx_mtime);
-  out.changeTime = TimeOf(st.stx_ctime);
   out.hasBirthTime = (st.stx_mask & STATX_BTIME) != 0;
   if (out.hasBirthTime) out.birthTime = TimeOf(st.stx_btime);
   return out;

@@ -18,7 +18,7 @@ struct HostStat {
   uint64_t size = 0;
   uint64_t inode = 0;
   timespec birthTime{};  // zero when the host keeps none
-  timespec accessTime{}, writeTime{}, changeTime{};
+  timespec accessTime{}, writeTime{};
   bool hasBirthTime = false;
 };
 

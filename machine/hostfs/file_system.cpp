@@ -53,18 +53,19 @@ uint16_t DosErrorOf(WinError error) {
 }  // namespace
 
 struct FileSystem::Walk {
-  char drive = 0;    // 0 for a share
-  std::string root;  // the root as DosPath::Root gives it
-  bool unc = false;
+  char drive = 0;        // 0 for a share
+  std::string root;      // the root as DosPath::Root gives it
   std::string host;      // joinable host path
   std::string longPath;  // root and the entries' own names
   std::vector<std::string> longParts;
   // Each part's folder index and entry, for its short name; no index for a new last part.
   std::vector<std::pair<std::shared_ptr<const FolderIndex>, size_t>> entries;
   std::string name;  // host name of the last part; empty at a root
-  bool exists = true, isDirectory = true, isRoot = true;
+  bool exists = true, isDirectory = true;
   std::string newName;
 
+  // A root, of a drive or a share: no part walked.
+  bool IsRoot() const { return entries.empty(); }
   // The parts' short names (a new last part in upper case), taken only when asked for: an
   // alias needs its folder's stats.
   std::vector<std::string> DosParts() const {
@@ -79,7 +80,7 @@ struct FileSystem::Walk {
   std::string DosPath() const {
     std::string out = Upper(root);
     for (const std::string& part : DosParts()) out.append("\\").append(part);
-    if (isRoot && !unc) out += '\\';
+    if (IsRoot() && drive != 0) out += '\\';
     return out;
   }
 };
@@ -155,7 +156,6 @@ Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayB
   Walk walk;
   walk.drive = path.drive;
   walk.root = path.Root();
-  walk.unc = path.IsUnc();
   walk.host = std::move(*root);
   walk.longPath = walk.root;
   for (size_t i = 0; i < path.parts.size(); ++i) {
@@ -166,7 +166,6 @@ Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayB
     if (!folder) return folder.error();
     const FolderIndex& index = *folder->index;
     const std::optional<size_t> found = index.Find(part);
-    walk.isRoot = false;
     if (!found) {
       if (!last) return ERROR_PATH_NOT_FOUND;
       if (!lastMayBeNew) return ERROR_FILE_NOT_FOUND;
@@ -187,7 +186,7 @@ Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayB
     walk.longParts.push_back(walk.name);
     walk.entries.emplace_back(std::move(folder->index), *found);
   }
-  if (walk.isRoot && !path.IsUnc()) walk.longPath += '\\';
+  if (walk.IsRoot() && !path.IsUnc()) walk.longPath += '\\';
   if (path.trailingSeparator && walk.exists && !walk.isDirectory) return ERROR_PATH_NOT_FOUND;
   return walk;
 }
@@ -208,7 +207,7 @@ Result<ResolvedPath> FileSystem::Resolve(std::string_view path, ResolveMode mode
   out.longPath = std::move(walk->longPath);
   out.exists = walk->exists;
   out.isDirectory = walk->isDirectory;
-  out.isRoot = walk->isRoot;
+  out.isRoot = walk->IsRoot();
   out.newName = std::move(walk->newName);
   return out;
 }
@@ -337,7 +336,7 @@ Result<EntryInfo> FileSystem::InfoOf(const Walk& walk) {
   if (!st) return ERROR_FILE_NOT_FOUND;
   EntryInfo info = EntryInfoOf(walk.name, *st);
   // A drive's root reads as a plain folder, whatever the host's permissions on it.
-  if (walk.isRoot) info.attributes = platform::FILE_ATTRIBUTE_DIRECTORY;
+  if (walk.IsRoot()) info.attributes = platform::FILE_ATTRIBUTE_DIRECTORY;
   return info;
 }
 
@@ -387,7 +386,7 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
   // One named entry is stat'ed alone as it is yielded; a pattern wants the folder's stats.
   const bool statsCurrent = wild && folder->index->TakeDetails();
   Win32Search search(std::move(folder->index), walk->host, std::move(wild),
-                     !walk->isRoot && !single, statsCurrent);
+                     !walk->IsRoot() && !single, statsCurrent);
   if (single) search.single_ = search.position_ = *single;  // no dots with a single entry
   if (!search.Skip()) return ERROR_FILE_NOT_FOUND;
   return search;
@@ -450,7 +449,7 @@ uint16_t FileSystem::DosFindFirst(std::string_view pattern, uint8_t attrMask,
   DosSearchState state;
   state.folderId = folders_.FolderId(HostDir(walk->host));
   state.attrMask = attrMask;
-  state.subFolder = !walk->isRoot;
+  state.subFolder = !walk->IsRoot();
   state.pattern = Dos11Pattern(last);
   return DosScan(state, rec);
 }

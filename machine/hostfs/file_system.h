@@ -47,7 +47,6 @@ class FileSystem {
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
-  const DriveMap& drives() const { return drives_; }
   FolderCache& folders() { return folders_; }
 
   // --- drives

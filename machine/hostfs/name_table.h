@@ -17,7 +17,6 @@ class NameTable {
   // False, and nothing changes, when the name is already in the table.
   bool Insert(std::string_view name, uint32_t value);
   std::optional<uint32_t> Find(std::string_view name) const;
-  bool Contains(std::string_view name) const { return Find(name).has_value(); }
 
  private:
   static uint32_t Hash(std::string_view name);
