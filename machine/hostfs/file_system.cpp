@@ -462,7 +462,7 @@ uint16_t FileSystem::DosFindNext(platform::DosSearchRec& rec) {
 uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) {
   const std::string* folderName = folders_.FolderOfId(state.folderId);
   if (!folderName) return ERROR_NO_MORE_FILES;
-  const std::string folder = *folderName;  // Get may add ids; keep a copy
+  const std::string& folder = *folderName;  // ids are only added by FolderId, not called here
   Result<FolderCache::Lookup> look = folders_.Get(folder);
   if (!look) return ERROR_NO_MORE_FILES;  // the folder is gone
   const FolderIndex& index = *look->index;
@@ -479,9 +479,9 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
     if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {
       continue;
     }
-    const std::string path = folder + '/' + std::string(name);
-    Result<HostStat> fresh =
-        entry && statsCurrent ? Result<HostStat>(index.Stat(i)) : StatHost(path.c_str());
+    Result<HostStat> fresh = entry && statsCurrent
+                                 ? Result<HostStat>(index.Stat(i))
+                                 : StatHost((folder + '/' + std::string(name)).c_str());
     const HostStat st = fresh ? *fresh : entry ? index.Stat(i) : HostStat{};
     const EntryInfo info = EntryInfoOf(name, st);
     rec.Attr = entry ? DosAttributes(info.attributes) : attr;

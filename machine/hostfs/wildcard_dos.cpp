@@ -1,5 +1,6 @@
 #include "machine/hostfs/wildcard_dos.h"
 #include "machine/hostfs/case_fold.h"
+#include "platform/dos_records.h"
 
 namespace machine::hostfs {
 namespace {
@@ -53,7 +54,9 @@ bool Matches11(const Name11& pattern, const Name11& name) {
 }
 
 bool DosAttrMatches(uint8_t entryAttr, uint8_t mask) {
-  constexpr uint8_t kVolume = 0x08, kSpecial = 0x02 | 0x04 | 0x10;
+  constexpr uint8_t kVolume = platform::faVolumeID;
+  // Found only when the mask asks for them.
+  constexpr uint8_t kSpecial = platform::faHidden | platform::faSysFile | platform::faDirectory;
   if (mask == kVolume) return (entryAttr & kVolume) != 0;
   return (entryAttr & kSpecial & ~mask) == 0;
 }
