@@ -57,13 +57,23 @@ uint8_t DosAttributes(uint32_t win32Attributes) {
   return win32Attributes & platform::faAnyFile;
 }
 
+constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
+constexpr int64_t kTicksPerSecond = 10000000;
+
 platform::FILETIME FileTimeOf(const timespec& t) {
-  constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
   const int64_t seconds = t.tv_sec + kSecondsFrom1601To1970;
   const uint64_t ticks = seconds < 0 ? 0
-                                     : static_cast<uint64_t>(seconds) * 10000000u +
+                                     : static_cast<uint64_t>(seconds) * kTicksPerSecond +
                                            static_cast<uint64_t>(t.tv_nsec) / 100;
   return platform::FILETIME{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
+}
+
+timespec TimespecOf(const platform::FILETIME& t) {
+  const uint64_t ticks = static_cast<uint64_t>(t.dwHighDateTime) << 32 | t.dwLowDateTime;
+  const int64_t since1970 = static_cast<int64_t>(ticks) - kSecondsFrom1601To1970 * kTicksPerSecond;
+  int64_t seconds = since1970 / kTicksPerSecond, rest = since1970 % kTicksPerSecond;
+  if (rest < 0) rest += kTicksPerSecond, --seconds;
+  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
 }
 
 uint32_t DosPackedTime(const timespec& t) {

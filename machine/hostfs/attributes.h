@@ -36,6 +36,8 @@ uint8_t DosAttributes(uint32_t win32Attributes);
 
 // 100-ns intervals since 1601-01-01 UTC.
 platform::FILETIME FileTimeOf(const timespec& t);
+// The host time of a FILETIME, FileTimeOf's inverse.
+timespec TimespecOf(const platform::FILETIME& t);
 // Local time in the packed MS-DOS form; clamped to 1980-01-01 00:00 and 2107-12-31 23:59:58.
 uint32_t DosPackedTime(const timespec& t);
 

@@ -36,8 +36,6 @@ constexpr uint32_t FILE_END = 2;
 constexpr uint32_t INVALID_SET_FILE_POINTER = 0xFFFFFFFF;
 constexpr uint32_t INVALID_FILE_SIZE = 0xFFFFFFFF;
 
-constexpr int64_t kTicksFrom1601To1970 = 116444736000000000;
-
 #pragma pack(push, 1)
 struct OVERLAPPED {
   uint32_t Internal, InternalHigh, Offset, OffsetHigh, hEvent;
@@ -105,10 +103,7 @@ std::optional<timespec> TimespecOf(Env& env, Ptr fileTime, bool& ok) {
   const uint64_t ticks = Ticks(*ft);
   // 0 leaves the time as it is, as does all bits set.
   if (ticks == 0 || ticks == UINT64_MAX) return std::nullopt;
-  const int64_t since1970 = static_cast<int64_t>(ticks) - kTicksFrom1601To1970;
-  int64_t seconds = since1970 / 10000000, rest = since1970 % 10000000;
-  if (rest < 0) rest += 10000000, --seconds;
-  return timespec{static_cast<time_t>(seconds), static_cast<long>(rest * 100)};
+  return hostfs::TimespecOf(*ft);
 }
 
 }  // namespace
