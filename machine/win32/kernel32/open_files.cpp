@@ -6,7 +6,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "machine/win32/kernel32/host_files.h"
 #include "machine/win32/kernel32/kernel32.h"
@@ -85,11 +84,11 @@ uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t
   if (!(write ? file->canWrite : file->canRead)) return env.Fail(ERROR_ACCESS_DENIED);
   if (count == 0) return done.IsNull() || env.Store(done, uint32_t{0}) ? 1 : 0;
   if (!env.Fits(buffer, count)) return 0;
-  std::vector<uint8_t> data(count);
-  if (write) env.Read(buffer, data.data(), count);
-  const ssize_t n = Transfer(file->fd, write, data.data(), count, at);
+  const auto data = std::make_unique_for_overwrite<uint8_t[]>(count);  // filled before it is read
+  if (write) env.Read(buffer, data.get(), count);
+  const ssize_t n = Transfer(file->fd, write, data.get(), count, at);
   if (n < 0) return FailErrno(env);
-  if (!write) env.Write(buffer, data.data(), static_cast<uint32_t>(n));
+  if (!write) env.Write(buffer, data.get(), static_cast<uint32_t>(n));
   return done.IsNull() || env.Store(done, static_cast<uint32_t>(n)) ? 1 : 0;
 }
 
