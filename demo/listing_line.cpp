@@ -1,21 +1,11 @@
 #include "demo/listing_line.h"
 
-#include <cstring>
 #include <string>
-#include <string_view>
 
+#include "paths/char_field.h"
 #include "platform/dos_records.h"
 
 namespace demo {
-namespace {
-
-// A zero-terminated name field as a short string; a field without its zero is taken whole.
-template <size_t N>
-platform::ShortString NameOf(const char (&field)[N]) {
-  return platform::ShortString(std::string_view(field, strnlen(field, N)));
-}
-
-}  // namespace
 
 platform::ShortString PadRight(const platform::ShortString& s, uint8_t width) {
   platform::ShortString result = s;
@@ -27,9 +17,9 @@ void WriteListingLine(platform::Terminal& terminal, const paths::FindRec& entry)
   // One write for the whole line: a long listing costs one pass through the window per entry.
   std::string line;
   line.reserve(96);
-  line += PadRight(NameOf(entry.ShortName), 12).View();
+  line += PadRight(platform::ShortString(paths::FieldText(entry.ShortName)), 12).View();
   line += " = ";
-  line += PadRight(NameOf(entry.LongName), 20).View();
+  line += PadRight(platform::ShortString(paths::FieldText(entry.LongName)), 20).View();
   if (entry.Attr & platform::faDirectory) {
     line += " [DIR]";
   } else {

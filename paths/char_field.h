@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -10,13 +11,21 @@
 
 namespace paths {
 
-// The field's text up to its first zero, or all `size` characters when it holds none.
+// A field's text up to its first zero, or all its characters when it holds none.
+inline std::string FieldText(const char* field, size_t size) {
+  return std::string(field, strnlen(field, size));
+}
+template <size_t N>
+std::string FieldText(const char (&field)[N]) {
+  return FieldText(field, N);
+}
+
+// The text of the field of `size` characters at `field` in task memory, as FieldText.
 inline std::string ReadCharField(const platform::Memory& memory, platform::FarPtr field,
                                  uint32_t size) {
   std::string text(size, '\0');
   memory.Read(field, text.data(), size);
-  text.resize(text.find('\0') == std::string::npos ? size : text.find('\0'));
-  return text;
+  return FieldText(text.data(), size);
 }
 
 // `text` cut to size - 1 characters, then a zero.

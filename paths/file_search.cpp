@@ -43,10 +43,8 @@ void FileSearch::FillFindRec(FarPtr findData, FarPtr rec) {
 
   const auto data = memory_.Load<WIN32_FIND_DATA>(findData);
   const auto time = memory_.Load<platform::SYSTEMTIME>(systemTime);
-  const std::string longName =
-      ReadCharField(memory_, findData + offsetof(WIN32_FIND_DATA, cFileName), platform::MAX_PATH);
-  std::string shortName =
-      ReadCharField(memory_, findData + offsetof(WIN32_FIND_DATA, cAlternateFileName), 14);
+  const std::string longName = FieldText(data.cFileName);
+  std::string shortName = FieldText(data.cAlternateFileName);
   // A long name without a short one is cut to the field: its first 13 characters.
   if (shortName.empty()) shortName = longName;
 
@@ -82,10 +80,7 @@ void FileSearch::Deliver(FarPtr findData, FarPtr rec) {
   if (AttrMatches(memory_.Load<uint32_t>(findData), filter)) {
     FillFindRec(findData, rec);
     dos_.SearchStatus = 0;
-  } else if (FindNextMatch(rec)) {
-    dos_.SearchStatus = 0;
-  } else {
-    dos_.SearchStatus = kNoEntry;
+  } else if (!FindNextMatch(rec)) {  // which sets the status itself
     api_.FindClose32(memory_.Load<uint32_t>(rec + offsetof(FindRec, Handle)));
   }
 }
