@@ -17,13 +17,6 @@ void AppendPart(platform::Memory& memory, platform::FarPtr block, std::string_vi
   WriteCharField(memory, block, kWorkSize, memory.ReadString(block) + "\\" + std::string(part));
 }
 
-// The backslash that ends the root: the one after the share of a UNC path, else the first.
-size_t RootBackslash(std::string_view full, bool unc) {
-  size_t at = full.find('\\');
-  for (int n = 1; unc && n < 4 && at != std::string_view::npos; ++n) at = full.find('\\', at + 1);
-  return at;
-}
-
 bool HasWildcards(std::string_view path) {
   return path.find_first_of("*?") != std::string_view::npos;
 }
@@ -45,15 +38,14 @@ uint32_t PathNames::LongPathName(platform::FarPtr source, uint32_t maxLen, platf
 void PathNames::LongPathName32(platform::FarPtr source, uint32_t maxLen, platform::FarPtr dest) {
   const platform::HeapBlock full(heap_, kWorkSize), acc(heap_, kWorkSize), out(heap_, kWorkSize);
   api_.FullPathName(source, kWorkSize, full.Ptr());
-  std::string text = memory_.ReadString(full.Ptr());
-  // A pattern would resolve to its first match: it has no long form of its own.
-  if (HasWildcards(text) || !api_.FileExists(full.Ptr())) {
-    text.clear();
-    memory_.WriteString(full.Ptr(), text);
-  }
-
-  const size_t root = RootBackslash(text, api_.IsUncPath(full.Ptr()));
+  const std::string text = memory_.ReadString(full.Ptr());
   memory_.WriteString(dest, "");
+  // A pattern would resolve to its first match: it has no long form of its own.
+  if (HasWildcards(text) || !api_.FileExists(full.Ptr())) return;
+
+  // The backslash that ends the root: the one after the share of a UNC path, else the first.
+  const size_t root =
+      win32api::Api::IsUncText(text) ? win32api::Api::ShareEnd(text) : text.find('\\');
   if (root == std::string::npos) return;
   WriteCharField(memory_, acc.Ptr(), kWorkSize, text.substr(0, root));
   WriteCharField(memory_, out.Ptr(), kWorkSize, text.substr(0, root));

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "bridge/bridge.h"
 #include "bridge/typed_entry.h"
@@ -67,6 +69,9 @@ class Api {
   // \\server\share form: longer than 4 characters, two leading backslashes and a further one
   // from the fourth character on.
   bool IsUncPath(platform::FarPtr name) const;
+  static bool IsUncText(std::string_view text);
+  // The fourth backslash of a UNC name, which ends its share; npos when there is none.
+  static size_t ShareEnd(std::string_view uncText);
   // By its own binding: GetFullPathName's count. Else the DOS expansion (buffer of 80 bytes, or
   // the name's length plus 78 for a UNC name with a share part) and its length; `length` is then
   // not consulted.

@@ -20,9 +20,18 @@ int32_t Api::GetShortPathName32(platform::FarPtr longPath, platform::FarPtr shor
 }
 
 bool Api::IsUncPath(platform::FarPtr name) const {
-  const std::string text = memory_.ReadString(name);
+  return IsUncText(memory_.ReadString(name));
+}
+
+bool Api::IsUncText(std::string_view text) {
   return text.size() > 4 && text[0] == '\\' && text[1] == '\\' &&
-         text.find('\\', 3) != std::string::npos;
+         text.find('\\', 3) != std::string_view::npos;
+}
+
+size_t Api::ShareEnd(std::string_view uncText) {
+  size_t at = uncText.find('\\');
+  for (int n = 1; n < 4 && at != std::string_view::npos; ++n) at = uncText.find('\\', at + 1);
+  return at;
 }
 
 int32_t Api::FullPathName(platform::FarPtr name, uint32_t length, platform::FarPtr buffer) {
@@ -36,15 +45,7 @@ int32_t Api::FullPathName(platform::FarPtr name, uint32_t length, platform::FarP
 int32_t Api::FullPathName16(platform::FarPtr name, platform::FarPtr buffer) {
   const std::string text = memory_.ReadString(name);
   // The fourth backslash of a UNC name ends its share; only what follows is a DOS path.
-  size_t fourth = std::string::npos;
-  if (IsUncPath(name)) {
-    size_t from = 0;
-    for (int n = 0; n < 4; ++n) {
-      fourth = text.find('\\', from);
-      if (fourth == std::string::npos) break;
-      from = fourth + 1;
-    }
-  }
+  const size_t fourth = IsUncText(text) ? ShareEnd(text) : std::string::npos;
   if (fourth == std::string::npos) {
     dos_.ExpandPath16(buffer, name);
     return static_cast<int32_t>(memory_.StringLength(buffer));
