@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <iterator>
@@ -24,34 +23,26 @@ void HeldOutput::OnFatalSignal(int sig) {
     raise(sig);
     return;
   }
-  const char* data = held->data_;
-  size_t size = held->size_.load(std::memory_order_acquire);
-  while (size > 0) {
-    const ssize_t n = write(held->fd_, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
+  WriteAllSignalSafe(held->fd_, held->data_, held->size_.load(std::memory_order_acquire));
   // Then as the process would have gone without us.
-  for (size_t i = 0; i < std::size(kFatal); ++i) {
-    if (kFatal[i] == sig) sigaction(sig, &held->previousActions_[i], nullptr);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    if (kFatalSignals[i] == sig) sigaction(sig, &held->previousActions_[i], nullptr);
   }
   raise(sig);
 }
 
 HeldOutput::HeldOutput(int fd) : fd_(fd), previous_(gArmed.exchange(this)) {
-  for (size_t i = 0; i < std::size(kFatal); ++i) {
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(kFatal[i], &action, &previousActions_[i]);
+    sigaction(kFatalSignals[i], &action, &previousActions_[i]);
   }
 }
 
 HeldOutput::~HeldOutput() {
-  for (size_t i = 0; i < std::size(kFatal); ++i) {
-    sigaction(kFatal[i], &previousActions_[i], nullptr);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &previousActions_[i], nullptr);
   }
   gArmed.store(previous_, std::memory_order_release);
 }
@@ -68,7 +59,7 @@ void HeldOutput::Release(const std::function<void(std::string_view)>& send) {
   if (Empty()) return;
   sigset_t fatal, saved;
   sigemptyset(&fatal);
-  for (const int sig : kFatal) sigaddset(&fatal, sig);
+  for (const int sig : kFatalSignals) sigaddset(&fatal, sig);
   pthread_sigmask(SIG_BLOCK, &fatal, &saved);
   send(std::string_view(data_, size_.load(std::memory_order_relaxed)));
   size_.store(0, std::memory_order_release);

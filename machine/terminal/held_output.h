@@ -14,6 +14,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "machine/terminal/fatal_signals.h"
+
 namespace machine::terminal {
 
 class HeldOutput {
@@ -35,12 +37,11 @@ class HeldOutput {
   void Release(const std::function<void(std::string_view)>& send);
 
  private:
-  static constexpr int kFatal[] = {SIGTERM, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
   static void OnFatalSignal(int sig);
 
   int fd_;
   HeldOutput* previous_;  // the one armed before
-  struct sigaction previousActions_[std::size(kFatal)];
+  struct sigaction previousActions_[std::size(kFatalSignals)];
   char data_[kRoom];
   std::atomic<uint32_t> size_{0};  // what the handler may write: data_ is filled before
 };

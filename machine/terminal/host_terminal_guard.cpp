@@ -6,9 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <iterator>
+
+#include "machine/terminal/fatal_signals.h"
 
 namespace machine::terminal {
 namespace {
@@ -25,18 +26,7 @@ struct Saved {
 };
 Saved gSaved;
 
-constexpr int kFatal[] = {SIGSEGV, SIGABRT, SIGTERM, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
-struct sigaction gPrevious[std::size(kFatal)];
-
-void WriteAll(int fd, const char* data, size_t size) {
-  while (size > 0) {
-    const ssize_t n = write(fd, data, size);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    data += n;
-    size -= static_cast<size_t>(n);
-  }
-}
+struct sigaction gPrevious[std::size(kFatalSignals)];
 
 // Async-signal-safe: only write, read, lseek, dup2, close and tcsetattr.
 void ReleaseStderr() {
@@ -46,7 +36,7 @@ void ReleaseStderr() {
   if (lseek(gSaved.heldStderr, 0, SEEK_SET) == 0) {
     ssize_t n;
     while ((n = read(gSaved.heldStderr, buffer, sizeof buffer)) > 0) {
-      WriteAll(STDERR_FILENO, buffer, static_cast<size_t>(n));
+      WriteAllSignalSafe(STDERR_FILENO, buffer, static_cast<size_t>(n));
     }
   }
   close(gSaved.heldStderr);
@@ -59,7 +49,7 @@ void PutSettingsBack() {
 }
 
 void OnFatalSignal(int sig) {
-  WriteAll(gSaved.ttyFd, gSaved.reset, gSaved.resetLength);
+  WriteAllSignalSafe(gSaved.ttyFd, gSaved.reset, gSaved.resetLength);
   PutSettingsBack();
   ReleaseStderr();
   signal(sig, SIG_DFL);
@@ -86,17 +76,18 @@ HostTerminalGuard::HostTerminalGuard(int ttyFd) {
   gSaved.ttyFd = ttyFd;
   gSaved.haveSettings = tcgetattr(ttyFd, &gSaved.settings) == 0;
   HoldStderr();
-  for (size_t i = 0; i < std::size(kFatal); ++i) {
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(kFatal[i], &action, &gPrevious[i]);
+    sigaction(kFatalSignals[i], &action, &gPrevious[i]);
   }
 }
 
 HostTerminalGuard::~HostTerminalGuard() {
   Restore();
-  for (size_t i = 0; i < std::size(kFatal); ++i) sigaction(kFatal[i], &gPrevious[i], nullptr);
+  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
+    sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
 }
 
 void HostTerminalGuard::SetResetSequence(std::string_view sequence) {
