@@ -3,13 +3,14 @@
 #include <string>
 
 namespace machine::kernel16 {
-namespace {
 
-void AppendHex(std::string& line, uint32_t value) {
+std::string Hex32(uint32_t value) {
   char text[12];
   std::snprintf(text, sizeof text, "0x%08X", value);
-  line += text;
+  return text;
 }
+
+namespace {
 
 // The string at a linear address, quoted, with bytes that could act on a terminal escaped.
 void AppendString(std::string& line, const platform::Memory& memory, uint32_t address) {
@@ -47,10 +48,10 @@ void WriteRelayLine(std::FILE* out, const platform::Memory& memory, const RelayC
   line += '(';
   for (uint32_t i = 0; i < call.count; ++i) {
     if (i != 0) line += ", ";
-    AppendHex(line, call.pushed[i]);
+    line += Hex32(call.pushed[i]);
     if ((call.convertMask >> (call.count - 1 - i) & 1) != 0) {
       line += " -> ";
-      AppendHex(line, call.translated[i]);
+      line += Hex32(call.translated[i]);
     }
     if (i < call.function->kinds.size() && call.function->kinds[i] == 's' &&
         call.translated[i] != 0) {
@@ -58,7 +59,7 @@ void WriteRelayLine(std::FILE* out, const platform::Memory& memory, const RelayC
     }
   }
   line += ") = ";
-  AppendHex(line, call.result);
+  line += Hex32(call.result);
   line += '\n';
   std::fputs(line.c_str(), out);
   std::fflush(out);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "machine/win32/export_table.h"
@@ -20,6 +21,9 @@ struct RelayCall {
   uint32_t convertMask;  // bit k marks argument count - k
   uint32_t result;
 };
+
+// "0x0012ABCD": a 32-bit value as the trace and CALLPROC32W's faults show it.
+std::string Hex32(uint32_t value);
 
 // Strings longer than this are cut and shown with "..." behind them.
 inline constexpr uint32_t kRelayStringMax = 64;

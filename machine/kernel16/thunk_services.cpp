@@ -11,12 +11,6 @@ namespace {
 
 constexpr uint32_t kFirstArgSlot = 4;  // pn, above cParams, fAddressConvert, lpProcAddress32
 
-std::string Hex(uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
-}
-
 // A name argument; nil or an ordinal (selector 0) names nothing.
 bool ReadName(const platform::Memory& memory, uint32_t farName, std::string& name) {
   const platform::FarPtr p(farName);
@@ -113,7 +107,7 @@ void ThunkServices::BadCall() const {
   const uint32_t count = cpu_.Slot(1), procAddress = cpu_.Slot(3);
   const win32::Export* procedure = modules_.ExportAt(procAddress);
   if (procedure == nullptr) {
-    platform::RaiseFault("CALLPROC32W: no 32-bit procedure at " + Hex(procAddress));
+    platform::RaiseFault("CALLPROC32W: no 32-bit procedure at " + Hex32(procAddress));
   }
   if (procedure->kinds.size() != count) {
     platform::RaiseFault("CALLPROC32W: " + std::string(modules_.ModuleNameAt(procAddress)) + "!" +
