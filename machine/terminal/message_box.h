@@ -17,7 +17,7 @@ struct Button {
 struct ButtonSet {
   std::vector<Button> buttons;
   size_t defaultButton;           // index of the button Enter chooses at first
-  std::optional<int16_t> escape;  // the answer of Esc and of the end of input, when there is one
+  std::optional<int16_t> escape;  // the answer of Esc, when there is one
 };
 
 // The buttons of a message box style (MB_OK, MB_YESNO, ... with MB_DEFBUTTON2/3).
