@@ -9,7 +9,7 @@
 namespace machine::kernel16 {
 
 namespace {
-constexpr size_t kMaxBlocks = (0x10000 - 0x8002) / 4;
+constexpr size_t kMaxBlocks = (0x10000 - GlobalHeap::kFirstHandle) / 4;
 }
 
 GlobalHeap::Block* GlobalHeap::Find(HGLOBAL16 block) {
@@ -17,8 +17,8 @@ GlobalHeap::Block* GlobalHeap::Find(HGLOBAL16 block) {
 }
 
 const GlobalHeap::Block* GlobalHeap::Find(HGLOBAL16 block) const {
-  if (block < 0x8002 || (block - 0x8002) % 4 != 0) return nullptr;
-  const size_t index = (block - 0x8002u) / 4;
+  if (block < kFirstHandle || (block - kFirstHandle) % 4 != 0) return nullptr;
+  const size_t index = (block - kFirstHandle) / 4;
   return index < blocks_.size() && blocks_[index].used ? &blocks_[index] : nullptr;
 }
 

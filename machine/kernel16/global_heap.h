@@ -18,6 +18,9 @@ using platform::HGLOBAL16;
 
 class GlobalHeap {
  public:
+  // Block handles are 0x8002, 0x8006, ...: never 0, and never a selector.
+  static constexpr uint32_t kFirstHandle = 0x8002;
+
   static constexpr uint32_t kDefaultCapacity = 16u << 20;
   static constexpr uint32_t kMaxBlock = 0x10000;
 
@@ -56,7 +59,9 @@ class GlobalHeap {
   HGLOBAL16 Allocate(uint32_t size);
   Block* Find(HGLOBAL16 block);
   const Block* Find(HGLOBAL16 block) const;
-  static HGLOBAL16 HandleOf(size_t index) { return static_cast<HGLOBAL16>(0x8002 + index * 4); }
+  static HGLOBAL16 HandleOf(size_t index) {
+    return static_cast<HGLOBAL16>(kFirstHandle + index * 4);
+  }
 
   memory::AddressSpace& space_;
   FaultPlan& faults_;
