@@ -19,12 +19,6 @@ std::string HostDir(const std::string& joinable) {
   return joinable.empty() ? "/" : joinable;
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
-  return out;
-}
-
 bool HasWildcards(std::string_view part) {
   return part.find_first_of("*?<>\"") != std::string_view::npos;
 }
@@ -72,13 +66,13 @@ struct FileSystem::Walk {
     std::vector<std::string> parts;
     for (size_t i = 0; i < entries.size(); ++i) {
       const auto& [index, at] = entries[i];
-      parts.push_back(index ? std::string(index->ShortName(at)) : Upper(longParts[i]));
+      parts.push_back(index ? std::string(index->ShortName(at)) : UpperAsciiText(longParts[i]));
     }
     return parts;
   }
   // Root and short names ("C:\PROGRA~1").
   std::string DosPath() const {
-    std::string out = Upper(root);
+    std::string out = UpperAsciiText(root);
     for (const std::string& part : DosParts()) out.append("\\").append(part);
     if (IsRoot() && drive != 0) out += '\\';
     return out;
@@ -222,7 +216,7 @@ std::optional<std::string> FileSystem::DosPathOfHost(std::string_view hostPath, 
   path.parts = std::move(at->parts);
   if (!dosForm) return path.Format();
   Result<Walk> walk = WalkPath(path, false);
-  return walk ? walk->DosPath() : Upper(path.Format());
+  return walk ? walk->DosPath() : UpperAsciiText(path.Format());
 }
 
 // --- current drive and directories
@@ -399,7 +393,7 @@ std::vector<std::string> FileSystem::DosCurrentParts(char letter) {
   path.drive = letter;
   path.parts = cwd_.Of(letter);
   if (Result<Walk> walk = WalkPath(path, false)) return walk->DosParts();
-  for (std::string& part : path.parts) part = Upper(part);  // a folder removed meanwhile
+  for (std::string& part : path.parts) part = UpperAsciiText(part);  // a folder removed meanwhile
   return path.parts;
 }
 

@@ -15,8 +15,7 @@ std::string Cut83(std::string_view part) {
     ext = ext.substr(0, std::min(ext.find('.'), ext.size()));
     if (!ext.empty()) out += '.' + std::string(ext.substr(0, 3));
   }
-  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
-  return out;
+  return UpperAsciiText(out);
 }
 
 }  // namespace
@@ -39,11 +38,9 @@ std::string ExpandDosPath(std::string_view name, const CurrentDirectories& cwd) 
   std::string out;
   if (Result<DosPath> path = ParsePath(name.empty() ? "." : name, cwd)) {
     for (std::string& part : path->parts) part = Cut83(part);
-    out = path->Format();
-    std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
+    out = UpperAsciiText(path->Format());
   } else {
-    out = name;
-    std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
+    out = UpperAsciiText(name);
   }
   if (out.size() > kDosPathMax) out.resize(kDosPathMax);
   return out;

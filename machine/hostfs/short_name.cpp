@@ -114,12 +114,6 @@ bool IsLegal83(std::string_view name) {
   return std::all_of(base.begin(), base.end(), legal) && std::all_of(ext.begin(), ext.end(), legal);
 }
 
-std::string Upper83(std::string_view name) {
-  std::string out(name);
-  std::transform(out.begin(), out.end(), out.begin(), UpperAscii);
-  return out;
-}
-
 ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
   ShortNames names;
   std::vector<ShortNameResult>& result = names.results;
@@ -153,7 +147,7 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
   pending.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (legal[i]) {
-      result[i].shortName = Upper83(entries[i].name);
+      result[i].shortName = UpperAsciiText(entries[i].name);
       if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) continue;
       result[i].shortName.clear();
     }

@@ -16,9 +16,6 @@ namespace machine::hostfs {
 // "." and ".." are not.
 bool IsLegal83(std::string_view name);
 
-// The upper-case DOS view of a legal 8.3 name.
-std::string Upper83(std::string_view name);
-
 // One entry of a folder as alias assignment sees it.
 struct ShortNameInput {
   std::string_view name;  // the long name, host bytes
