@@ -72,12 +72,11 @@ class Cpu {
   }
   void SetSlot(int k, uint32_t value) { std::memcpy(stack_ + SlotOffset(k), &value, 4); }
   FarPtr SlotAddress(int k) const { return FarPtr(ss_, static_cast<uint16_t>(SlotOffset(k))); }
-  // Slots first .. first + count - 1 as one run, checked once to lie in the stack segment; for
-  // code that works on several slots of one block in a row.
-  Words SlotWords(int first, uint32_t count) const {
-    const int64_t start = static_cast<int64_t>(sp_) + 4 * static_cast<int64_t>(first);
-    if (start < stackBottom_ || start + 4 * int64_t{count} > kStackTop)
-      Fault("stack slot out of the segment", sp_);
+  // Slots first .. first + count - 1 (at or above SP) as one run, checked once to lie in the
+  // stack segment; for code that works on several slots of one block in a row.
+  Words SlotWords(uint32_t first, uint32_t count) const {
+    const uint64_t start = uint64_t{sp_} + 4 * uint64_t{first};
+    if (start + 4 * uint64_t{count} > kStackTop) Fault("stack slot out of the segment", sp_);
     return Words(stack_ + start, count);
   }
   // Moves SP `slots` slots lower, leaving them as they are, and gives them with the `above` slots
@@ -130,11 +129,24 @@ class Cpu {
   void ReturnFar(uint32_t argBytes) {
     const uint32_t sp = sp_;
     const uint64_t end = uint64_t{sp} + 4 + argBytes;
-    if (sp < stackBottom_ || end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
+    if (end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
     uint32_t address;
     std::memcpy(&address, stack_ + sp, 4);
     sp_ = static_cast<uint32_t>(end);
     returnedTo_ = FarPtr(address);
+  }
+  // The callee's far return that removes its slots up to first + count - 1, for a callee that
+  // reads some of them after its return: gives slots first .. first + count - 1 as a run, which
+  // stays as it was in the free stack below SP until the stack is used again.
+  Words ReturnFarKeeping(uint32_t first, uint32_t count) {
+    const uint32_t sp = sp_;
+    const uint64_t start = uint64_t{sp} + 4 * uint64_t{first}, end = start + 4 * uint64_t{count};
+    if (end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
+    uint32_t address;
+    std::memcpy(&address, stack_ + sp, 4);
+    sp_ = static_cast<uint32_t>(end);
+    returnedTo_ = FarPtr(address);
+    return Words(stack_ + start, count);
   }
   // The callee's return to an address it already took off the stack.
   void ReturnTo(FarPtr address) { returnedTo_ = address; }
@@ -147,7 +159,7 @@ class Cpu {
 
   uint32_t SlotOffset(int k) const {
     const int64_t offset = static_cast<int64_t>(sp_) + 4 * static_cast<int64_t>(k);
-    if (offset < stackBottom_ || offset > kStackTop - 4)
+    if ((k < 0 && offset < stackBottom_) || offset > kStackTop - 4)
       Fault("stack slot out of the segment", sp_);
     return static_cast<uint32_t>(offset);
   }
@@ -185,6 +197,8 @@ class Cpu {
 
   // What every far call and stack access reads comes first, within 64 bytes.
   uint8_t* stack_;  // host address of offset 0 of the stack segment
+  // Always between stackBottom_ and kStackTop, as every change of it is checked; so slots at or
+  // above SP need only the check against the top.
   uint32_t sp_ = kStackTop;
   uint32_t stackBottom_;
   FarPtr lastToken_;  // the return address of the last far call made

@@ -57,7 +57,10 @@ class Module32Table {
     // one that is not a multiple of 4 larger than any export count too.
     const std::span<const win32::Export> exports = exports_[offset / kImageSize];
     const uint32_t slot = std::rotr(offset % kImageSize - kFirstExport, 2);
-    return slot < exports.size() ? &exports[slot] : nullptr;
+    if (slot >= exports.size()) return nullptr;
+    const win32::Export* row = &exports[slot];
+    if (row == nullptr) __builtin_unreachable();  // a row never is; lets a caller's test fold
+    return row;
   }
   // The name of the module whose image holds `address`; empty when none.
   std::string_view ModuleNameAt(uint32_t address) const;

@@ -64,28 +64,24 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
     return t.TracedCall();
   }
   const Call call = t.CheckedCall(cpu);
-  t.memory_.TranslateWords(call.args, call.convertMask);
-  return t.Invoke(cpu, *call.procedure, call.args);
-}
-
-uint32_t ThunkServices::Invoke(platform::Cpu& cpu, const win32::Export& procedure,
-                               platform::Words args) {
-  const uint32_t argBytes = 4 * (args.size() + 3);
-  const uint32_t result = procedure.function(*modules_.Env(), ArgsOf(args));
-  cpu.ReturnFar(argBytes);
-  return result;
+  // The slots go before the procedure runs, so that it returns straight into the caller. It
+  // still finds its arguments where they lie: the 32-bit side cannot reach the 16-bit stack (its
+  // Env holds no Cpu).
+  const platform::Words args = cpu.ReturnFarKeeping(kFirstArgSlot, call.count);
+  t.memory_.TranslateWords(args, call.convertMask);
+  return call.procedure->function(*call.env, ArgsOf(args));
 }
 
 uint32_t ThunkServices::TracedCall() {
   const Call call = CheckedCall(cpu_);
-  const win32::Args args = ArgsOf(call.args);
-  const uint32_t count = args.size();
+  const uint32_t count = call.count;
+  const platform::Words words = cpu_.ReturnFarKeeping(kFirstArgSlot, count);
+  const win32::Args args = ArgsOf(words);
   std::vector<uint32_t> pushed(count), translated(count);
   for (uint32_t i = 0; i < count; ++i) pushed[i] = args[i];
-  memory_.TranslateWords(call.args, call.convertMask);
+  memory_.TranslateWords(words, call.convertMask);
   for (uint32_t i = 0; i < count; ++i) translated[i] = args[i];
-  const uint32_t result = call.procedure->function(*modules_.Env(), args);
-  cpu_.ReturnFar(4 * (count + 3));
+  const uint32_t result = call.procedure->function(*call.env, args);
   WriteRelayLine(trace_, memory_,
                  RelayCall{modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
                            translated.data(), count, call.convertMask, result});
@@ -96,11 +92,11 @@ ThunkServices::Call ThunkServices::CheckedCall(const platform::Cpu& cpu) const {
   const platform::Words head = cpu.SlotWords(1, 3);
   const uint32_t count = head.Get(0), convertMask = head.Get(1), procAddress = head.Get(2);
   const win32::Export* procedure = modules_.ExportAt(procAddress);
-  if (procedure == nullptr || procedure->kinds.size() != count || modules_.Env() == nullptr)
-      [[unlikely]] {
+  win32::Env* env = modules_.Env();
+  if (procedure == nullptr || procedure->kinds.size() != count || env == nullptr) [[unlikely]] {
     BadCall();
   }
-  return Call{procedure, cpu.SlotWords(kFirstArgSlot, count), convertMask, procAddress};
+  return Call{procedure, env, count, convertMask, procAddress};
 }
 
 void ThunkServices::BadCall() const {

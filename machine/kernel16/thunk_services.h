@@ -32,22 +32,19 @@ class ThunkServices {
   static uint32_t GetProcAddress32(void* self, platform::Cpu& cpu);
   static uint32_t FreeLibrary32(void* self, platform::Cpu& cpu);
 
-  // A call whose slots have been checked: the procedure takes the count it was given, its
-  // arguments lie in the stack, and the 32-bit environment is there.
+  // A call whose head has been checked: the procedure takes the count it was given and the
+  // 32-bit environment is there.
   struct Call {
     const win32::Export* procedure;
-    platform::Words args;  // pn first, as they lie; bit k of convertMask marks args[k]
-    uint32_t convertMask;
+    win32::Env* env;
+    uint32_t count;
+    uint32_t convertMask;  // bit k for argument slot k, pn first as they lie
     uint32_t procAddress;
   };
   static win32::Args ArgsOf(platform::Words args) {
     return win32::Args(args.HostAddress(), args.size());
   }
 
-  // Calls the procedure and returns far, removing its n + 3 slots. Only the Cpu and the count
-  // are kept across the procedure's call.
-  [[gnu::always_inline]] inline uint32_t Invoke(platform::Cpu& cpu, const win32::Export& procedure,
-                                                platform::Words args);
   [[gnu::noinline]] uint32_t TracedCall();
   [[gnu::always_inline]] inline Call CheckedCall(const platform::Cpu& cpu) const;
   // The fault of a call no system could make: no procedure at the address, a count it does not

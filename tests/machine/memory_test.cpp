@@ -111,6 +111,26 @@ TEST(CpuTest, FarCallChecksTheStackComesBackBalanced) {
   EXPECT_THROW(cpu.FarCall(platform::FarProc(0x1234, 1), 0), MachineFault);
 }
 
+// Returns first, then reads its two arguments where they lie.
+uint32_t AddsTwoAfterItsReturn(void*, platform::Cpu& cpu) {
+  const platform::Words args = cpu.ReturnFarKeeping(1, 2);
+  return args.Get(0) + args.Get(1);
+}
+uint32_t ClaimsMoreSlotsThanTheStackHolds(void*, platform::Cpu& cpu) {
+  cpu.ReturnFarKeeping(1, platform::Cpu::kStackTop / 4);
+  return 0;
+}
+
+TEST(CpuTest, ACalleeMayReadItsSlotsAfterItsReturn) {
+  Machine m;
+  platform::Cpu& cpu = m.cpu();
+  const uint16_t sp = cpu.SP();
+  EXPECT_EQ(cpu.FarCallWith(cpu.Register("AddsTwo", AddsTwoAfterItsReturn, nullptr), 40u, 2u), 42u);
+  EXPECT_EQ(cpu.SP(), sp);
+  const auto greedy = cpu.Register("Greedy", ClaimsMoreSlotsThanTheStackHolds, nullptr);
+  EXPECT_THROW(cpu.FarCallWith(greedy, 1u), MachineFault);
+}
+
 // Returns, through ReturnTo, to the first return address it was ever given.
 uint32_t ReturnsToItsFirstCaller(void* first, platform::Cpu& cpu) {
   auto& saved = *static_cast<uint32_t*>(first);
