@@ -16,22 +16,20 @@ namespace platform {
 
 enum class SegmentKind : uint8_t { Free = 0, Data = 1, Code = 2 };
 
+// What a far access reads of a segment, 8 bytes, so that a selector indexes the table in one
+// addressing step. The limit and kind behind it are the address space's bookkeeping.
 struct Descriptor {
   uint32_t base = 0;
-  uint32_t limit = 0;  // offset of the last byte in the segment
-  // limit + 2 for a data segment, 0 for any other (Free included): `n` bytes at offset `o` are
-  // data inside the segment exactly when o + n < dataEnd, one compare for kind and limit.
+  // limit + 2 for a data segment, 0 for any other (free ones included): `n` bytes at offset `o`
+  // are data inside the segment exactly when o + n < dataEnd, one compare for kind and limit.
   uint32_t dataEnd = 0;
-  SegmentKind kind = SegmentKind::Free;
 
-  // The one way to describe a segment, so that dataEnd agrees with kind and limit.
-  static constexpr Descriptor Make(uint32_t base, uint32_t limit, SegmentKind kind) {
+  static constexpr Descriptor Data(uint32_t base, uint32_t limit) {
     // A limit too high for limit + 2 ends a byte early, which no 16-bit offset reaches anyway.
-    const uint32_t end = limit >= 0xFFFFFFFEu ? 0xFFFFFFFFu : limit + 2;
-    return Descriptor{base, limit, kind == SegmentKind::Data ? end : 0, kind};
+    return Descriptor{base, limit >= 0xFFFFFFFEu ? 0xFFFFFFFFu : limit + 2};
   }
 };
-static_assert(sizeof(Descriptor) == 16, "a power of two, so that a selector indexes by a shift");
+static_assert(sizeof(Descriptor) == 8, "a selector indexes the table with a scaled address");
 
 inline constexpr uint32_t kPageSize = 4096;
 inline constexpr uint32_t kDescriptorCount = 8192;
@@ -184,13 +182,13 @@ class Memory {
   }
   // TranslateWords for a mask that is not 0; inline, so that its caller keeps nothing across it.
   [[gnu::always_inline]] inline void TranslateMarked(Words run, uint32_t mask) const;
-  // Translates the word at `word` in place; nil stays 0.
-  void TranslateWord(uint8_t* word) const {
+  // Translates the word at `word` in place with the descriptor table `table`; nil stays 0.
+  void TranslateWord(const Descriptor* table, uint8_t* word) const {
     uint32_t value;
     std::memcpy(&value, word, 4);
     if (value == 0) return;
     const FarPtr p(value);
-    const Descriptor& d = descriptors_[p.Selector()];
+    const Descriptor& d = table[p.Selector()];
     if (p.Offset() >= d.dataEnd) [[unlikely]]
       FaultAt(p, 0);
     value = d.base + p.Offset();
@@ -206,8 +204,10 @@ class Memory {
 
 inline void Memory::TranslateMarked(Words run, uint32_t mask) const {
   uint8_t* const words = run.HostAddress();
+  // Read once: the stores into the words could alias the member.
+  const Descriptor* const table = descriptors_;
   const auto TranslateIfMarked = [&](uint32_t k) {
-    if ((mask >> k & 1) != 0) TranslateWord(words + 4 * k);
+    if ((mask >> k & 1) != 0) TranslateWord(table, words + 4 * k);
   };
   // Word by word from the last down, entered at the run's length: each word's test is a branch
   // of its own, which for one procedure goes the same way on every call and so is predicted,

@@ -38,8 +38,8 @@ void Memory::FaultAt(FarPtr p, uint32_t size) const {
 
 uint32_t Memory::StringLength(FarPtr p) const {
   const LinearAddr start = Translate(p, 1);
-  const Descriptor& d = DescriptorOf(p.Selector());
-  const uint32_t room = d.limit - p.Offset() + 1;
+  // Up to the segment's last byte, limit = dataEnd - 2.
+  const uint32_t room = DescriptorOf(p.Selector()).dataEnd - 1 - p.Offset();
   const void* zero = std::memchr(base_ + start, 0, room);
   if (zero == nullptr) {
     RaiseFault("protection fault: string at " + FarText(p) + " runs past its segment");

@@ -29,6 +29,7 @@ AddressSpace::AddressSpace(uint32_t size)
       pageMapped_(size_ / kPageSize, 0),
       pageHint_(platform::Memory::kFirstMapped / kPageSize),
       descriptors_(platform::kSelectorCount),
+      segments_(platform::kSelectorCount),
       view_(base_, size_, pageMapped_.data(), descriptors_.data()) {}
 
 AddressSpace::~AddressSpace() {
@@ -72,8 +73,8 @@ uint16_t AddressSpace::AllocateSelector(LinearAddr base, uint32_t limit, Segment
   for (uint32_t tries = 1; tries < kDescriptorCount; ++tries) {
     const uint16_t selector = platform::SelectorOfIndex(selectorHint_);
     selectorHint_ = selectorHint_ + 1 < kDescriptorCount ? selectorHint_ + 1 : 1;
-    if (descriptors_[selector].kind == SegmentKind::Free) {
-      descriptors_[selector] = Descriptor::Make(base, limit, kind);
+    if (segments_[selector].kind == SegmentKind::Free) {
+      Describe(selector, Segment{limit, kind}, base);
       ++selectorsInUse_;
       return selector;
     }
@@ -82,14 +83,18 @@ uint16_t AddressSpace::AllocateSelector(LinearAddr base, uint32_t limit, Segment
 }
 
 void AddressSpace::SetSelector(uint16_t selector, LinearAddr base, uint32_t limit) {
-  Descriptor& d = descriptors_[selector];
-  d = Descriptor::Make(base, limit, d.kind);
+  Describe(selector, Segment{limit, segments_[selector].kind}, base);
 }
 
 void AddressSpace::FreeSelector(uint16_t selector) {
-  Descriptor& d = descriptors_[selector];
-  if (d.kind != SegmentKind::Free) --selectorsInUse_;
-  d = Descriptor{};
+  if (segments_[selector].kind != SegmentKind::Free) --selectorsInUse_;
+  Describe(selector, Segment{}, 0);
+}
+
+void AddressSpace::Describe(uint16_t selector, Segment segment, LinearAddr base) {
+  segments_[selector] = segment;
+  descriptors_[selector] = segment.kind == SegmentKind::Data ? Descriptor::Data(base, segment.limit)
+                                                             : Descriptor{base, 0};
 }
 
 FarPtr AddressSpace::AllocateSegment(uint32_t size, SegmentKind kind) {
@@ -105,9 +110,8 @@ FarPtr AddressSpace::AllocateSegment(uint32_t size, SegmentKind kind) {
 }
 
 void AddressSpace::FreeSegment(uint16_t selector) {
-  const Descriptor d = DescriptorOf(selector);
-  if (d.kind == SegmentKind::Free) return;
-  UnmapRegion(d.base, d.limit + 1);
+  if (segments_[selector].kind == SegmentKind::Free) return;
+  UnmapRegion(DescriptorOf(selector).base, segments_[selector].limit + 1);
   FreeSelector(selector);
 }
 

@@ -38,6 +38,7 @@ class AddressSpace {
   void SetSelector(uint16_t selector, LinearAddr base, uint32_t limit);
   void FreeSelector(uint16_t selector);
   const Descriptor& DescriptorOf(uint16_t selector) const { return view_.DescriptorOf(selector); }
+  uint32_t LimitOf(uint16_t selector) const { return segments_[selector].limit; }
   uint32_t SelectorsInUse() const { return selectorsInUse_; }
 
   // A mapped region with one selector over it (size 1 to 65536 bytes); nil when out of room.
@@ -54,7 +55,15 @@ class AddressSpace {
   std::vector<uint8_t> pageMapped_;
   uint32_t mappedPages_ = 0;
   uint32_t pageHint_;
+  // The limit and kind of each selector's segment, from which its descriptor is made.
+  struct Segment {
+    uint32_t limit = 0;
+    SegmentKind kind = SegmentKind::Free;
+  };
+  void Describe(uint16_t selector, Segment segment, LinearAddr base);
+
   std::vector<Descriptor> descriptors_;  // indexed by selector, as Memory reads them
+  std::vector<Segment> segments_;        // indexed by selector too
   uint32_t selectorHint_ = 1;
   uint32_t selectorsInUse_ = 0;
   platform::Memory view_;

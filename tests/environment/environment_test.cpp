@@ -104,7 +104,7 @@ TEST_F(EnvironmentBlockTest, HoldsEveryVariableAsTheHostSpellsIt) {
   const EnvironmentBlock block(space, env);
   const std::string expected("TEMP=C:\\T\0Path=C:\\BIN\0e=\0\0", 26);
   EXPECT_EQ(Bytes(block, 26), expected);
-  EXPECT_EQ(space.DescriptorOf(block.Start().Selector()).limit, 25u);
+  EXPECT_EQ(space.LimitOf(block.Start().Selector()), 25u);
 }
 
 TEST_F(EnvironmentBlockTest, ValueOfPointsAfterTheEqualsSign) {
