@@ -275,8 +275,7 @@ void Bridge::TranslateArgs(FarPtr frame) {
 
 uint32_t Bridge::WriteHead(platform::Words head) {
   const auto index = static_cast<uint16_t>(head.Get(2));
-  const platform::Words entry =
-      memory_.WordsAt(ProcEntries + index * uint32_t{sizeof(ProcEntry)}, sizeof(ProcEntry) / 4);
+  const platform::Words entry = memory_.RecordWords(ProcEntries, index, sizeof(ProcEntry) / 4);
   const uint32_t address = entry.Get(offsetof(ProcEntry, ProcAddress32) / 4);
   const uint32_t pointerMask = entry.Get(offsetof(ProcEntry, PointerMask) / 4);
   const uint32_t count = entry.Get(offsetof(ProcEntry, ParamCount) / 4);

@@ -121,6 +121,15 @@ class Memory {
 
   // `count` 32-bit words at p; faults unless they all lie inside the segment.
   Words WordsAt(FarPtr p, uint32_t count) { return Words(base_ + Translate(p, 4 * count), count); }
+  // Record `index` of a table of `words`-word records at p; faults unless it lies inside the
+  // segment. The index counts whole: one past the segment faults rather than wrapping round.
+  Words RecordWords(FarPtr table, uint32_t index, uint32_t words) {
+    const uint64_t offset = uint64_t{table.Offset()} + uint64_t{index} * 4 * words;
+    const Descriptor& d = descriptors_[table.Selector()];
+    if (offset + 4 * words >= d.dataEnd) [[unlikely]]
+      FaultAt(table + index * 4 * words, 4 * words);
+    return Words(base_ + d.base + offset, words);
+  }
   // Translates in place the far pointers in the words of `run` that `mask` marks (bit k for word
   // k; bits past the run mean nothing), each as Translate(p, 0) does; nil stays 0.
   [[gnu::always_inline]] void TranslateWords(Words run, uint32_t mask) const {

@@ -33,6 +33,18 @@ TEST(MemoryTest, FarPointersTranslateOnlyInsideTheirSegment) {
   }
 }
 
+TEST(MemoryTest, RecordsOfATableLieInsideTheirSegment) {
+  Machine m;
+  platform::Memory& mem = m.memory();
+  const FarPtr table = m.space().AllocateSegment(100, platform::SegmentKind::Data);  // 5 of 20
+  mem.Store<uint32_t>(table + 80 + 12, 0xCAFE);
+  EXPECT_EQ(mem.RecordWords(table, 4, 5).Get(3), 0xCAFEu);
+  EXPECT_THROW(mem.RecordWords(table, 5, 5), MachineFault);
+  // An index whose offset wraps round to 92 within 16 bits still lies past the segment.
+  EXPECT_THROW(mem.RecordWords(table, (0x10000 + 92) / 4, 1), MachineFault);
+  EXPECT_THROW(mem.RecordWords(FarPtr(0x1234, 0), 0, 1), MachineFault);
+}
+
 // Runs of every length the translation is entered at, the words past 16 among them: only the
 // marked words change, nil stays 0, and mask bits past the run touch nothing.
 TEST(MemoryTest, TranslateWordsChangesExactlyTheMarkedWords) {
