@@ -43,7 +43,7 @@ class Cpu {
   }
   void Push32(uint32_t value) {
     const uint32_t sp = sp_;
-    if (sp < stackBottom_ + 4u) Fault("stack overflow", sp);
+    if (Below(sp, 4)) Fault("stack overflow", sp);
     std::memcpy(stack_ + sp - 4, &value, 4);
     sp_ = sp - 4;  // after the store into the stack, so that a next push need not reload it
   }
@@ -54,7 +54,7 @@ class Cpu {
     static_assert((std::is_same_v<Values, uint32_t> && ...), "32-bit slots");
     constexpr uint32_t kBytes = 4 * sizeof...(Values);
     const uint32_t sp = sp_;
-    if (sp < stackBottom_ + kBytes) Fault("stack overflow", sp);
+    if (Below(sp, kBytes)) Fault("stack overflow", sp);
     uint8_t* slot = stack_ + sp;
     ((slot -= 4, std::memcpy(slot, &values, 4)), ...);
     sp_ = sp - kBytes;
@@ -83,7 +83,7 @@ class Cpu {
   // that were on top before as one run, checked once.
   Words Reserve(uint32_t slots, uint32_t above) {
     const uint32_t sp = sp_, bytes = 4 * slots;
-    if (sp < stackBottom_ + bytes) Fault("stack overflow", sp);
+    if (Below(sp, bytes)) Fault("stack overflow", sp);
     if (sp + 4 * above > kStackTop) Fault("stack slot out of the segment", sp);
     sp_ = sp - bytes;
     return Words(stack_ + sp - bytes, slots + above);
@@ -157,6 +157,11 @@ class Cpu {
     void* context;
   };
 
+  // Whether SP `sp` moved `bytes` lower leaves the usable stack; SP and the sizes pushed at once
+  // are far below 2^31, so the signed difference is exact and is the new SP itself.
+  bool Below(uint32_t sp, uint32_t bytes) const {
+    return static_cast<int32_t>(sp - bytes) < static_cast<int32_t>(stackBottom_);
+  }
   uint32_t SlotOffset(int k) const {
     const int64_t offset = static_cast<int64_t>(sp_) + 4 * static_cast<int64_t>(k);
     if ((k < 0 && offset < stackBottom_) || offset > kStackTop - 4)
@@ -174,9 +179,8 @@ class Cpu {
   }
   // The caller's selector with the next serial number in the offset, which wraps within it.
   FarPtr NextToken() {
-    const uint32_t last = lastToken_.raw;
-    lastToken_ = FarPtr((last & 0xFFFF0000u) | ((last + 1) & 0xFFFFu));
-    return lastToken_;
+    ++serial_;
+    return FarPtr(callerBits_ | serial_);
   }
   // Runs a far call's target, its return address `token` pushed, and checks how it came back.
   uint32_t Run(const CodeEntry& entry, FarProc target, FarPtr token, uint32_t expectedSp) {
@@ -201,7 +205,8 @@ class Cpu {
   // above SP need only the check against the top.
   uint32_t sp_ = kStackTop;
   uint32_t stackBottom_;
-  FarPtr lastToken_;  // the return address of the last far call made
+  uint32_t callerBits_;  // the caller's selector in the high word
+  uint16_t serial_ = 0;  // the offset of the last far call's return address
   FarPtr returnedTo_;
   FarProc firstCode_;       // the address of code entry 0
   uint32_t codeCount_ = 0;  // code_.size()

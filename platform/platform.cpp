@@ -76,7 +76,7 @@ Cpu::Cpu(Memory& memory, uint16_t ss, uint16_t stackBottom, uint16_t codeSelecto
          uint16_t callerSelector)
     : stack_(memory.HostPointer(memory.DescriptorOf(ss).base)),
       stackBottom_(stackBottom),
-      lastToken_(callerSelector, 0),
+      callerBits_(uint32_t{callerSelector} << 16),
       firstCode_(codeSelector, 1),
       memory_(memory),
       ss_(ss) {}
