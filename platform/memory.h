@@ -31,6 +31,10 @@ struct Descriptor {
 };
 static_assert(sizeof(Descriptor) == 8, "a selector indexes the table with a scaled address");
 
+// The null selector's descriptor: an object of no bytes at offset 0, at linear 0. The far nil
+// translates to the linear nil without a test of its own, and any byte through it faults.
+inline constexpr Descriptor kNullDescriptor{0, 1};
+
 inline constexpr uint32_t kPageSize = 4096;
 inline constexpr uint32_t kDescriptorCount = 8192;
 // The descriptor table is indexed by the whole selector, so that finding a far pointer's segment
@@ -94,7 +98,6 @@ class Memory {
       FaultAt(p, size);
     return descriptors_[p.Selector()].base + p.Offset();
   }
-  bool CanTranslate(FarPtr p, uint32_t size) const { return HoldsData(p, size); }
 
   void Read(FarPtr p, void* dst, uint32_t n) const {
     if (n != 0) std::memcpy(dst, base_ + Translate(p, n), n);
@@ -191,11 +194,11 @@ class Memory {
   }
   // TranslateWords for a mask that is not 0; inline, so that its caller keeps nothing across it.
   [[gnu::always_inline]] inline void TranslateMarked(Words run, uint32_t mask) const;
-  // Translates the word at `word` in place with the descriptor table `table`; nil stays 0.
+  // Translates the word at `word` in place with the descriptor table `table`; nil stays 0, as the
+  // null selector's descriptor holds exactly the empty object at offset 0.
   void TranslateWord(const Descriptor* table, uint8_t* word) const {
     uint32_t value;
     std::memcpy(&value, word, 4);
-    if (value == 0) return;
     const FarPtr p(value);
     const Descriptor& d = table[p.Selector()];
     if (p.Offset() >= d.dataEnd) [[unlikely]]

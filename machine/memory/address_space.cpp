@@ -30,7 +30,9 @@ AddressSpace::AddressSpace(uint32_t size)
       pageHint_(platform::Memory::kFirstMapped / kPageSize),
       descriptors_(platform::kSelectorCount),
       segments_(platform::kSelectorCount),
-      view_(base_, size_, pageMapped_.data(), descriptors_.data()) {}
+      view_(base_, size_, pageMapped_.data(), descriptors_.data()) {
+  descriptors_[0] = platform::kNullDescriptor;
+}
 
 AddressSpace::~AddressSpace() {
   munmap(base_, size_);
@@ -82,12 +84,9 @@ uint16_t AddressSpace::AllocateSelector(LinearAddr base, uint32_t limit, Segment
   return 0;
 }
 
-void AddressSpace::SetSelector(uint16_t selector, LinearAddr base, uint32_t limit) {
-  Describe(selector, Segment{limit, segments_[selector].kind}, base);
-}
-
 void AddressSpace::FreeSelector(uint16_t selector) {
-  if (segments_[selector].kind != SegmentKind::Free) --selectorsInUse_;
+  if (segments_[selector].kind == SegmentKind::Free) return;
+  --selectorsInUse_;
   Describe(selector, Segment{}, 0);
 }
 

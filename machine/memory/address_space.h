@@ -35,7 +35,6 @@ class AddressSpace {
 
   // A selector for [base, base + limit]; 0 when the table is full.
   uint16_t AllocateSelector(LinearAddr base, uint32_t limit, SegmentKind kind);
-  void SetSelector(uint16_t selector, LinearAddr base, uint32_t limit);
   void FreeSelector(uint16_t selector);
   const Descriptor& DescriptorOf(uint16_t selector) const { return view_.DescriptorOf(selector); }
   uint32_t LimitOf(uint16_t selector) const { return segments_[selector].limit; }

@@ -20,6 +20,9 @@ TEST(MemoryTest, FarPointersTranslateOnlyInsideTheirSegment) {
   EXPECT_EQ(mem.Load<uint32_t>(block + 96), 0xDEADBEEFu);
   EXPECT_THROW(mem.Load<uint32_t>(block + 97), MachineFault);  // last byte past the limit
   EXPECT_THROW(mem.Load<uint8_t>(FarPtr()), MachineFault);     // nil
+  EXPECT_EQ(mem.Translate(FarPtr(), 0), 0u);                   // nil as no object is linear nil
+  mem.Store<uint32_t>(block, FarPtr(0, 1).raw);                // the null selector holds no byte
+  EXPECT_THROW(mem.TranslateWords(mem.WordsAt(block, 1), 1), MachineFault);
   EXPECT_THROW(mem.Load<uint8_t>(FarPtr(0x1234, 0)), MachineFault);
   // A code selector is not readable as data.
   EXPECT_THROW(mem.Load<uint8_t>(FarPtr(m.cpu().Register("x", nullptr, nullptr).Selector(), 0)),
