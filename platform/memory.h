@@ -225,8 +225,11 @@ inline void Memory::TranslateMarked(Words run, uint32_t mask) const {
   // of its own, which for one procedure goes the same way on every call and so is predicted,
   // and no word's address waits for the mask. (A loop over the set bits mispredicts its exit
   // and makes each address wait for the mask.) Past 16 words, rare, a loop does.
-  uint32_t n = run.size() < 32 ? run.size() : 32;
-  for (; n > 16; --n) TranslateIfMarked(n - 1);
+  uint32_t n = run.size();
+  if (n > 16) [[unlikely]] {
+    for (uint32_t k = n < 32 ? n : 32; k > 16; --k) TranslateIfMarked(k - 1);
+    n = 16;
+  }
   switch (n) {
     case 16:
       TranslateIfMarked(15);
