@@ -68,7 +68,9 @@ void Check(benchmark::State& state, bool ok, const char* what) {
   if (!ok) state.SkipWithError(what);
 }
 
-void BM_Direct2(benchmark::State& state) {
+// The baselines start on a cache line of their own, so that where their short loop falls, and
+// with it their time, does not move with unrelated code.
+[[gnu::aligned(64)]] void BM_Direct2(benchmark::State& state) {
   uint32_t (*volatile fn)(uint32_t, uint32_t) = Sum2;
   uint32_t a = 1, b = 2;
   for (auto _ : state) {
@@ -78,7 +80,7 @@ void BM_Direct2(benchmark::State& state) {
 }
 
 // The same four pointer arguments as linear addresses, as the 32-bit side gets them.
-void BM_Direct10(benchmark::State& state) {
+[[gnu::aligned(64)]] void BM_Direct10(benchmark::State& state) {
   decltype(&Sum10) volatile fn = Sum10;
   uint32_t p0 = 0x10000, p1 = 0x20000, p2 = 0x30000, p3 = 0x40000, five = 5;
   for (auto _ : state) {
