@@ -27,7 +27,9 @@ ThunkServices::ThunkServices(platform::Memory& memory, platform::Cpu& cpu, Modul
       cpu_(cpu),
       modules_(modules),
       trace_(trace),
-      callProc32W_(cpu.Register("CALLPROC32W", CallProc32, this)),
+      // With a trace, every call takes the path that logs it; without, no call tests for one.
+      callProc32W_(
+          cpu.Register("CALLPROC32W", trace != nullptr ? TracedCallProc32 : CallProc32, this)),
       freeLibrary32W_(cpu.Register("FREELIBRARY32W", FreeLibrary32, this)),
       getProcAddress32W_(cpu.Register("GETPROCADDRESS32W", GetProcAddress32, this)),
       loadLibraryEx32W_(cpu.Register("LOADLIBRARYEX32W", LoadLibraryEx32, this)) {}
@@ -60,9 +62,6 @@ uint32_t ThunkServices::FreeLibrary32(void* self, platform::Cpu& cpu) {
 // S4 pn ... S(3+n) p1.
 uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
   auto& t = *static_cast<ThunkServices*>(self);
-  if (t.trace_ != nullptr) [[unlikely]] {
-    return t.TracedCall();
-  }
   const Call call = t.CheckedCall(cpu);
   // The slots go before the procedure runs, so that it returns straight into the caller. It
   // still finds its arguments where they lie: the 32-bit side cannot reach the 16-bit stack (its
@@ -72,18 +71,19 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
   return call.procedure->function(*call.env, ArgsOf(args));
 }
 
-uint32_t ThunkServices::TracedCall() {
-  const Call call = CheckedCall(cpu_);
+uint32_t ThunkServices::TracedCallProc32(void* self, platform::Cpu& cpu) {
+  auto& t = *static_cast<ThunkServices*>(self);
+  const Call call = t.CheckedCall(cpu);
   const uint32_t count = call.count;
-  const platform::Words words = cpu_.ReturnFarKeeping(kFirstArgSlot, count);
+  const platform::Words words = cpu.ReturnFarKeeping(kFirstArgSlot, count);
   const win32::Args args = ArgsOf(words);
   std::vector<uint32_t> pushed(count), translated(count);
   for (uint32_t i = 0; i < count; ++i) pushed[i] = args[i];
-  memory_.TranslateWords(words, call.convertMask);
+  t.memory_.TranslateWords(words, call.convertMask);
   for (uint32_t i = 0; i < count; ++i) translated[i] = args[i];
   const uint32_t result = call.procedure->function(*call.env, args);
-  WriteRelayLine(trace_, memory_,
-                 RelayCall{modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
+  WriteRelayLine(t.trace_, t.memory_,
+                 RelayCall{t.modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
                            translated.data(), count, call.convertMask, result});
   return result;
 }

@@ -28,6 +28,7 @@ class ThunkServices {
 
  private:
   static uint32_t CallProc32(void* self, platform::Cpu& cpu);
+  static uint32_t TracedCallProc32(void* self, platform::Cpu& cpu);
   static uint32_t LoadLibraryEx32(void* self, platform::Cpu& cpu);
   static uint32_t GetProcAddress32(void* self, platform::Cpu& cpu);
   static uint32_t FreeLibrary32(void* self, platform::Cpu& cpu);
@@ -45,7 +46,6 @@ class ThunkServices {
     return win32::Args(args.HostAddress(), args.size());
   }
 
-  [[gnu::noinline]] uint32_t TracedCall();
   [[gnu::always_inline]] inline Call CheckedCall(const platform::Cpu& cpu) const;
   // The fault of a call no system could make: no procedure at the address, a count it does not
   // take, or no 32-bit environment; read again from the slots.
