@@ -130,7 +130,7 @@ class Memory {
     const uint64_t offset = uint64_t{table.Offset()} + uint64_t{index} * 4 * words;
     const Descriptor& d = descriptors_[table.Selector()];
     if (offset + 4 * words >= d.dataEnd) [[unlikely]]
-      FaultAt(table + index * 4 * words, 4 * words);
+      FaultAt(FarPtr(table.Selector(), static_cast<uint16_t>(offset)), 4 * words);
     return Words(base_ + d.base + offset, words);
   }
   // Translates in place the far pointers in the words of `run` that `mask` marks (bit k for word
