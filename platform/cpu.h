@@ -126,26 +126,13 @@ class Cpu {
     return entry.proc(entry.context, *this);
   }
   // The callee's far return: pops the return address, then removes `argBytes` of arguments.
-  void ReturnFar(uint32_t argBytes) {
-    const uint32_t sp = sp_;
-    const uint64_t end = uint64_t{sp} + 4 + argBytes;
-    if (end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
-    uint32_t address;
-    std::memcpy(&address, stack_ + sp, 4);
-    sp_ = static_cast<uint32_t>(end);
-    returnedTo_ = FarPtr(address);
-  }
+  void ReturnFar(uint32_t argBytes) { ReturnFarTo(uint64_t{sp_} + 4 + argBytes); }
   // The callee's far return that removes its slots up to first + count - 1, for a callee that
   // reads some of them after its return: gives slots first .. first + count - 1 as a run, which
   // stays as it was in the free stack below SP until the stack is used again.
   Words ReturnFarKeeping(uint32_t first, uint32_t count) {
-    const uint32_t sp = sp_;
-    const uint64_t start = uint64_t{sp} + 4 * uint64_t{first}, end = start + 4 * uint64_t{count};
-    if (end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
-    uint32_t address;
-    std::memcpy(&address, stack_ + sp, 4);
-    sp_ = static_cast<uint32_t>(end);
-    returnedTo_ = FarPtr(address);
+    const uint64_t start = uint64_t{sp_} + 4 * uint64_t{first};
+    ReturnFarTo(start + 4 * uint64_t{count});
     return Words(stack_ + start, count);
   }
   // The callee's return to an address it already took off the stack.
@@ -157,6 +144,15 @@ class Cpu {
     void* context;
   };
 
+  // Pops the return address and leaves SP at `end`, removing everything below it.
+  void ReturnFarTo(uint64_t end) {
+    const uint32_t sp = sp_;
+    if (end > kStackTop) Fault("stack underflow", static_cast<uint32_t>(end));
+    uint32_t address;
+    std::memcpy(&address, stack_ + sp, 4);
+    sp_ = static_cast<uint32_t>(end);
+    returnedTo_ = FarPtr(address);
+  }
   // One 32-bit store that the compiler keeps apart from its neighbours: the callee reads the
   // slots one by one, and a load is surely forwarded only from a store that starts where it does
   // (AMD's optimization guides list a later part of a wider store as a case that is not).
