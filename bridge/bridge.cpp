@@ -280,13 +280,10 @@ uint32_t Bridge::WriteHead(platform::Words head) {
   const uint32_t pointerMask = entry.Get(offsetof(ProcEntry, PointerMask) / 4);
   const uint32_t count = entry.Get(offsetof(ProcEntry, ParamCount) / 4);
   const uint32_t windowMask = entry.Get(offsetof(ProcEntry, WindowMask) / 4);
-  // One store per slot: CALLPROC32W reads the slots one by one, and a load is forwarded from a
-  // store of its own size; the empty asm keeps the compiler from merging the stores.
-  head.Set(2, address);
-  asm("" ::: "memory");
-  head.Set(1, pointerMask);
-  asm("" ::: "memory");
-  head.Set(0, count);
+  // Apart: CALLPROC32W reads the slots one by one.
+  head.SetApart(2, address);
+  head.SetApart(1, pointerMask);
+  head.SetApart(0, count);
   return windowMask;
 }
 

@@ -56,7 +56,8 @@ class Cpu {
     const uint32_t sp = sp_;
     if (Below(sp, kBytes)) Fault("stack overflow", sp);
     uint8_t* slot = stack_ + sp;
-    ((slot -= 4, StoreSlot(slot, values)), ...);
+    // Apart: the callee reads the slots one by one.
+    ((slot -= 4, StoreWordApart(slot, values)), ...);
     sp_ = sp - kBytes;
   }
   uint32_t Pop32() {
@@ -152,16 +153,6 @@ class Cpu {
     std::memcpy(&address, stack_ + sp, 4);
     sp_ = static_cast<uint32_t>(end);
     returnedTo_ = FarPtr(address);
-  }
-  // One 32-bit store that the compiler keeps apart from its neighbours: the callee reads the
-  // slots one by one, and a load is surely forwarded only from a store that starts where it does
-  // (AMD's optimization guides list a later part of a wider store as a case that is not).
-  static void StoreSlot(uint8_t* slot, uint32_t value) {
-    struct Bytes {
-      uint8_t b[4];
-    };
-    std::memcpy(slot, &value, 4);
-    asm("" : "+m"(*reinterpret_cast<Bytes*>(slot)));
   }
   // Whether SP `sp` moved `bytes` lower leaves the usable stack; SP and the sizes pushed at once
   // are far below 2^31, so the signed difference is exact and is the new SP itself.

@@ -47,6 +47,16 @@ constexpr uint16_t SelectorOfIndex(uint32_t index) {
   return static_cast<uint16_t>(index << 3 | 7);
 }
 
+// Stores `value` at `at` as one 32-bit store that the compiler keeps apart from its neighbours,
+// for a word that is read back on its own soon: a load is surely forwarded only from a store
+// that starts where it does (AMD's optimization guides list a later part of a wider store as a
+// case that is not), and the compiler would merge neighbouring stores into vector ones. The
+// empty asm is a compiler barrier only; it costs no instruction.
+inline void StoreWordApart(uint8_t* at, uint32_t value) {
+  std::memcpy(at, &value, 4);
+  asm("" ::: "memory");
+}
+
 // A run of 32-bit words at a far pointer, translated and checked once, for code that works on
 // several slots of one block in a row. It holds for one operation: a block that moves or is
 // freed leaves it behind.
@@ -58,6 +68,8 @@ class Words {
     return value;
   }
   void Set(uint32_t i, uint32_t value) { std::memcpy(At(i), &value, 4); }
+  // Set with StoreWordApart, for a word read back on its own soon.
+  void SetApart(uint32_t i, uint32_t value) { StoreWordApart(At(i), value); }
   uint32_t size() const { return count_; }
   // The words from `first` on.
   Words From(uint32_t first) const {
