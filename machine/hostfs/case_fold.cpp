@@ -67,13 +67,13 @@ void AppendFolded(std::string_view name, std::string& out) {
   if (ascii) {
     const size_t start = out.size();
     out.append(name);
-    for (size_t i = start; i < out.size(); ++i) out[i] = UpperAscii(out[i]);
+    for (size_t i = start; i < out.size(); ++i) out[i] = AsciiUpper(out[i]);
     return;
   }
   for (size_t i = 0; i < name.size();) {
     const auto c = static_cast<unsigned char>(name[i]);
     if (c < 0x80) {
-      out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 0x20 : c);
+      out += AsciiUpper(static_cast<char>(c));
       ++i;
       continue;
     }

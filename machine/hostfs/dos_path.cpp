@@ -6,7 +6,7 @@ namespace machine::hostfs {
 namespace {
 
 size_t Slot(char letter) {
-  return static_cast<size_t>(UpperAscii(letter) - 'A') % 26;
+  return static_cast<size_t>(AsciiUpper(letter) - 'A') % 26;
 }
 
 // The text up to the next separator, which is consumed too.
@@ -55,7 +55,7 @@ std::string TrimPart(std::string_view part, bool last) {
 }
 
 void CurrentDirectories::SetCurrentDrive(char letter) {
-  current_ = UpperAscii(letter);
+  current_ = AsciiUpper(letter);
 }
 
 const std::vector<std::string>& CurrentDirectories::Of(char letter) const {
@@ -98,7 +98,7 @@ Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd) 
     path.share = TakePart(rest);
     if (path.server.empty() || path.share.empty()) return ERROR_BAD_PATHNAME;
   } else if (text.size() >= 2 && text[1] == ':') {
-    const char letter = UpperAscii(text[0]);
+    const char letter = AsciiUpper(text[0]);
     if (letter < 'A' || letter > 'Z') return ERROR_INVALID_NAME;
     path.drive = letter;
     rest.remove_prefix(2);

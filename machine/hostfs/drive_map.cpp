@@ -13,7 +13,7 @@ namespace machine::hostfs {
 namespace {
 
 bool IsLetter(char c) {
-  return UpperAscii(c) >= 'A' && UpperAscii(c) <= 'Z';
+  return AsciiUpper(c) >= 'A' && AsciiUpper(c) <= 'Z';
 }
 
 // Absolute, lexically normal, without a trailing '/'; the host root is "".
@@ -56,7 +56,7 @@ DriveMap DriveMap::Build(const HostFsConfig& config) {
   const std::vector<MountEntry> table = ReadMountTable(config.mountTable);
   const auto removed = [&](char letter) {
     return std::any_of(config.removedLetters.begin(), config.removedLetters.end(),
-                       [&](char r) { return UpperAscii(r) == letter; });
+                       [&](char r) { return AsciiUpper(r) == letter; });
   };
   const auto add = [&](char letter, std::string_view folder, std::optional<uint32_t> type) {
     Drive drive;
@@ -68,7 +68,7 @@ DriveMap DriveMap::Build(const HostFsConfig& config) {
 
   add('C', "/", std::nullopt);
   for (const DriveMapping& mapping : config.drives) {
-    if (IsLetter(mapping.letter)) add(UpperAscii(mapping.letter), mapping.hostFolder, mapping.type);
+    if (IsLetter(mapping.letter)) add(AsciiUpper(mapping.letter), mapping.hostFolder, mapping.type);
   }
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
     if (removed(letter)) map.letters_[letter - 'A'].reset();
@@ -102,7 +102,7 @@ DriveMap DriveMap::Build(const HostFsConfig& config) {
 
 const Drive* DriveMap::Find(char letter) const {
   if (!IsLetter(letter)) return nullptr;
-  const auto& drive = letters_[UpperAscii(letter) - 'A'];
+  const auto& drive = letters_[AsciiUpper(letter) - 'A'];
   return drive ? &*drive : nullptr;
 }
 

@@ -66,13 +66,13 @@ struct FileSystem::Walk {
     std::vector<std::string> parts;
     for (size_t i = 0; i < entries.size(); ++i) {
       const auto& [index, at] = entries[i];
-      parts.push_back(index ? std::string(index->ShortName(at)) : UpperAsciiText(longParts[i]));
+      parts.push_back(index ? std::string(index->ShortName(at)) : AsciiUpperText(longParts[i]));
     }
     return parts;
   }
   // Root and short names ("C:\PROGRA~1").
   std::string DosPath() const {
-    std::string out = UpperAsciiText(root);
+    std::string out = AsciiUpperText(root);
     for (const std::string& part : DosParts()) out.append("\\").append(part);
     if (IsRoot() && drive != 0) out += '\\';
     return out;
@@ -216,7 +216,7 @@ std::optional<std::string> FileSystem::DosPathOfHost(std::string_view hostPath, 
   path.parts = std::move(at->parts);
   if (!dosForm) return path.Format();
   Result<Walk> walk = WalkPath(path, false);
-  return walk ? walk->DosPath() : UpperAsciiText(path.Format());
+  return walk ? walk->DosPath() : AsciiUpperText(path.Format());
 }
 
 // --- current drive and directories
@@ -393,7 +393,7 @@ std::vector<std::string> FileSystem::DosCurrentParts(char letter) {
   path.drive = letter;
   path.parts = cwd_.Of(letter);
   if (Result<Walk> walk = WalkPath(path, false)) return walk->DosParts();
-  for (std::string& part : path.parts) part = UpperAsciiText(part);  // a folder removed meanwhile
+  for (std::string& part : path.parts) part = AsciiUpperText(part);  // a folder removed meanwhile
   return path.parts;
 }
 
@@ -417,7 +417,7 @@ uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
 }
 
 std::string FileSystem::DosExpandPath(std::string_view name) {
-  const char letter = name.size() >= 2 && name[1] == ':' ? UpperAscii(name[0]) : CurrentDrive();
+  const char letter = name.size() >= 2 && name[1] == ':' ? AsciiUpper(name[0]) : CurrentDrive();
   CurrentDirectories dos;
   dos.SetCurrentDrive(CurrentDrive());
   if (drives_.Find(letter)) dos.Set(letter, DosCurrentParts(letter));

@@ -15,7 +15,7 @@ std::string Cut83(std::string_view part) {
     ext = ext.substr(0, std::min(ext.find('.'), ext.size()));
     if (!ext.empty()) out += '.' + std::string(ext.substr(0, 3));
   }
-  return UpperAsciiText(out);
+  return AsciiUpperText(out);
 }
 
 }  // namespace
@@ -38,9 +38,9 @@ std::string ExpandDosPath(std::string_view name, const CurrentDirectories& cwd) 
   std::string out;
   if (Result<DosPath> path = ParsePath(name.empty() ? "." : name, cwd)) {
     for (std::string& part : path->parts) part = Cut83(part);
-    out = UpperAsciiText(path->Format());
+    out = AsciiUpperText(path->Format());
   } else {
-    out = UpperAsciiText(name);
+    out = AsciiUpperText(name);
   }
   if (out.size() > kDosPathMax) out.resize(kDosPathMax);
   return out;

@@ -33,7 +33,7 @@ uint8_t CleanForAlias(std::string_view part, char* out, uint8_t room) {
     const auto c = static_cast<unsigned char>(part[i]);
     if (c == ' ' || c == '.') continue;
     if (IsShortNameChar(c)) {
-      out[n++] = UpperAscii(static_cast<char>(c));
+      out[n++] = AsciiUpper(static_cast<char>(c));
       continue;
     }
     out[n++] = '_';
@@ -147,7 +147,7 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
   pending.reserve(count);
   for (size_t i = 0; i < count; ++i) {
     if (legal[i]) {
-      result[i].shortName = UpperAsciiText(entries[i].name);
+      result[i].shortName = AsciiUpperText(entries[i].name);
       if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) continue;
       result[i].shortName.clear();
     }

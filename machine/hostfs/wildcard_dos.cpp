@@ -20,7 +20,7 @@ size_t FillField(std::string_view text, size_t pos, Name11& out, size_t at, size
     if (wild && text[pos] == '*') {
       while (n < width) out[at + n++] = '?';
     } else if (n < width) {
-      out[at + n++] = UpperAscii(text[pos]);
+      out[at + n++] = AsciiUpper(text[pos]);
     }
   }
   return pos;
