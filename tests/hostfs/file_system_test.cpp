@@ -4,11 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cctype>
 #include <iterator>
 
 #include "file_system_fixture.h"
+#include "machine/ascii_names.h"
 #include "platform/win32_records.h"
 
 namespace machine::hostfs {
@@ -43,9 +42,7 @@ TEST_F(FileSystemTest, ResolvesLongShortAndMixedNames) {
     EXPECT_EQ(r->longPath, c.longPath);
     Result<std::string> shortPath = fs.GetShortPathName(r->longPath);
     ASSERT_TRUE(shortPath) << r->longPath;
-    std::transform(shortPath->begin(), shortPath->end(), shortPath->begin(),
-                   [](unsigned char ch) { return std::toupper(ch); });
-    EXPECT_EQ(*shortPath, c.dosPath);
+    EXPECT_EQ(machine::AsciiUpperText(*shortPath), c.dosPath);
     EXPECT_TRUE(r->exists);
   }
   EXPECT_EQ(fs.Resolve("C:\\PROGRA~1\\COMMON~1\\tool.exe")->hostPath,
