@@ -231,12 +231,10 @@ uint32_t Bridge::ExitBridgeEntry(void* self, platform::Cpu& cpu) {
 // --- the call -----------------------------------------------------------------------------------
 
 // At entry S0 holds the caller's return address and S1 the ProcId, with the arguments above.
-uint32_t Bridge::Call32() {
-  platform::Cpu& cpu = cpu_;  // read once: the stores into the stack could alias the member
+uint32_t Bridge::Call32(platform::Cpu& cpu) {
   platform::Words block = cpu.Reserve(2, 2);  // S-2 to S1, one check for the whole block
   const auto procId = static_cast<int32_t>(block.Get(3));
   if (procId < 0) [[unlikely]] {
-    cpu.Drop(8);  // nothing reshaped yet: the stack as the caller left it
     return Call32Failed(procId);
   }
   block.Set(0, block.Get(2));  // the return address, two slots lower
@@ -253,11 +251,12 @@ uint32_t Bridge::ConvertWindowArgsAndJump(uint32_t windowMask) {
   return cpu_.Jump(ThunkServices.CallProc32W);
 }
 
-uint32_t Bridge::Call32Entry(void* self, platform::Cpu&) {
-  return static_cast<Bridge*>(self)->Call32();
+uint32_t Bridge::Call32Entry(void* self, platform::Cpu& cpu) {
+  return static_cast<Bridge*>(self)->Call32(cpu);
 }
 
 uint32_t Bridge::Call32Failed(int32_t procId) {
+  cpu_.Drop(8);  // the two slots Call32 took, nothing reshaped: the stack as the caller left it
   const int16_t answer =
       user_.MessageBox(0, data_.Literal("Error calling 32 bit function, continue?"),
                        data_.Literal("Call32"), platform::MB_YESNO | platform::MB_ICONQUESTION);

@@ -87,7 +87,7 @@ class Bridge {
   uint16_t DropBytes = 0;
 
  private:
-  [[gnu::always_inline]] inline uint32_t Call32();
+  [[gnu::always_inline]] inline uint32_t Call32(platform::Cpu& cpu);
   [[gnu::noinline, gnu::cold]] uint32_t Call32Failed(int32_t procId);
   // Writes ParamCount, PointerMask and ProcAddress32 of the ProcId's entry over S-1, S0 and S1
   // (`head`, the ProcId in S1); gives the entry's WindowMask.

@@ -67,8 +67,17 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
   // still finds its arguments where they lie: the 32-bit side cannot reach the 16-bit stack (its
   // Env holds no Cpu).
   const platform::Words args = cpu.ReturnFarKeeping(kFirstArgSlot, call.count);
-  t.memory_.TranslateWords(args, call.convertMask);
+  if (call.convertMask != 0) {
+    return TranslatedCall(cpu.memory(), call.procedure, *call.env, call.convertMask, args);
+  }
   return call.procedure->function(*call.env, ArgsOf(args));
+}
+
+uint32_t ThunkServices::TranslatedCall(const platform::Memory& memory,
+                                       const win32::Export* procedure, win32::Env& env,
+                                       uint32_t convertMask, platform::Words args) {
+  memory.TranslateWords(args, convertMask);
+  return procedure->function(env, ArgsOf(args));
 }
 
 uint32_t ThunkServices::TracedCallProc32(void* self, platform::Cpu& cpu) {

@@ -46,6 +46,11 @@ class ThunkServices {
     return win32::Args(args.HostAddress(), args.size());
   }
 
+  // The call of a procedure with pointers to translate, apart: its translation needs registers
+  // that a call without one would otherwise save and restore too.
+  [[gnu::noinline]] static uint32_t TranslatedCall(const platform::Memory& memory,
+                                                   const win32::Export* procedure, win32::Env& env,
+                                                   uint32_t convertMask, platform::Words args);
   [[gnu::always_inline]] inline Call CheckedCall(const platform::Cpu& cpu) const;
   // The fault of a call no system could make: no procedure at the address, a count it does not
   // take, or no 32-bit environment; read again from the slots.
