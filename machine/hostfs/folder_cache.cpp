@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "machine/hostfs/folder_entries.h"
+
 namespace machine::hostfs {
 namespace {
 
@@ -13,13 +15,11 @@ Result<std::vector<std::string>> ReadNames(const std::string& hostFolder) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostFolder.c_str()), closedir);
   if (!dir) return FolderOpenError(errno);
   std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* d = readdir(dir.get())) {
-    const std::string_view name = d->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-    errno = 0;
-  }
-  if (errno != 0) return WinErrorFromErrno(errno);
+  const Status read = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t) {
+    names.emplace_back(name);
+    return Status{};
+  });
+  if (!read) return read.error;
   return names;
 }
 

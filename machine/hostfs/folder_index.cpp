@@ -13,6 +13,7 @@
 
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/entry_stats.h"
+#include "machine/hostfs/folder_entries.h"
 #include "machine/hostfs/parallel_for.h"
 #include "machine/hostfs/short_name.h"
 
@@ -78,17 +79,14 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
     read.types.reserve(guess);
     read.text.reserve(guess * 16);
   }
-  errno = 0;
-  while (const dirent* d = readdir(dir.get())) {
-    const std::string_view name = d->d_name;
-    if (name == "." || name == "..") continue;
+  const Status listed = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t type) {
     // Offsets are 32 bits, for the names and for their folded forms, which can be half as long
     // again: a folder with more than 2 GiB of names is beyond the machine.
-    if (read.text.size() + name.size() > UINT32_MAX / 2) return ERROR_NOT_ENOUGH_MEMORY;
-    read.Add(name, d->d_type);
-    errno = 0;
-  }
-  if (errno != 0) return WinErrorFromErrno(errno);
+    if (read.text.size() + name.size() > UINT32_MAX / 2) return Status{ERROR_NOT_ENOUGH_MEMORY};
+    read.Add(name, type);
+    return Status{};
+  });
+  if (!listed) return listed.error;
   read.at.push_back(static_cast<uint32_t>(read.text.size()));
   // The entries of a folder that may be read but not searched cannot be stat'ed or opened.
   if (read.types.size() > 0 && faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
