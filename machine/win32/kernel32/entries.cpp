@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/host_path.h"
 #include "machine/win32/kernel32/host_files.h"
 #include "machine/win32/kernel32/kernel32.h"
 
@@ -32,10 +33,6 @@ std::optional<struct stat> StatOf(const std::string& hostPath) {
   struct stat st;
   if (::stat(hostPath.c_str(), &st) != 0) return std::nullopt;
   return st;
-}
-
-std::string BaseName(const std::string& hostPath) {
-  return hostPath.substr(hostPath.rfind('/') + 1);
 }
 
 std::string ParentOf(const std::string& hostPath) {
@@ -118,7 +115,7 @@ uint32_t MoveFileA(Env& env, Str existing, Str newName) {
     const std::string written = LastPartAsWritten(*newText);
     const std::optional<struct stat> a = StatOf(from->hostPath), b = StatOf(to->hostPath);
     const bool sameEntry = a && b && a->st_dev == b->st_dev && a->st_ino == b->st_ino &&
-                           hostfs::EqualsFolded(BaseName(from->hostPath), written);
+                           hostfs::EqualsFolded(hostfs::HostBaseName(from->hostPath), written);
     if (!sameEntry) return env.Fail(ERROR_ALREADY_EXISTS);
     target = ParentOf(to->hostPath) + "/" + written;
     if (target == from->hostPath) return 1;

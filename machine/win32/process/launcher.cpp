@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "machine/hostfs/folder_cache.h"
+#include "machine/hostfs/host_path.h"
 #include "machine/win32/errors.h"
 #include "machine/win32/process/command_line.h"
 #include "machine/win32/process/spawn.h"
@@ -37,11 +38,6 @@ WinError ErrorOfSpawn(int err) {
     default:
       return hostfs::WinErrorFromErrno(err);
   }
-}
-
-std::string BaseName(const std::string& hostPath) {
-  const size_t slash = hostPath.rfind('/');
-  return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
 }
 
 constexpr std::string_view kDefaultPath = "/usr/local/bin:/usr/bin:/bin";
@@ -169,7 +165,8 @@ hostfs::Result<std::shared_ptr<Child>> Launcher::Start(const LaunchRequest& requ
         continue;
       }
       program = *found;
-      argv.push_back(IsPathName(reading.name) ? program : BaseName(program));
+      argv.push_back(IsPathName(reading.name) ? program
+                                              : std::string(hostfs::HostBaseName(program)));
       for (std::string& arg : SplitArguments(reading.rest)) argv.push_back(std::move(arg));
       break;
     }
@@ -201,7 +198,7 @@ hostfs::Result<std::shared_ptr<Child>> Launcher::Open(const std::string& hostDoc
                                                       const std::optional<std::string>& directory) {
   hostfs::Result<std::string> opener = OpenerPath();
   if (!opener) return opener.error();
-  std::vector<std::string> argv{BaseName(*opener), hostDocument};
+  std::vector<std::string> argv{std::string(hostfs::HostBaseName(*opener)), hostDocument};
   return Spawn(std::move(*opener), std::move(argv), directory, std::nullopt);
 }
 
