@@ -124,20 +124,22 @@ int Run(const demo::LaunchOptions& options) {
   machine.user().SetDialogHost(&terminal.Dialogs());
   const platform::Task task = machine.TaskWith(terminal);
 
-  return machine.RunTask([&] {
-    bridge::Bridge bridge(task);
-    bridge.InitBridge();
-    win32api::Api api(task, bridge);
-    api.InitApiBindings();
-    terminal.InitTerminal();
+  return machine.RunTask(
+      [&] {
+        bridge::Bridge bridge(task);
+        bridge.InitBridge();
+        win32api::Api api(task, bridge);
+        api.InitApiBindings();
+        terminal.InitTerminal();
 
-    paths::PathNames pathNames(task, api);
-    paths::FileSearch fileSearch(task, api);
-    demo::Program program(task, api, pathNames, fileSearch);
-    program.WriteTerminalSettings();
-    program.ShowSystemReport();
-    program.RunInteractiveLoop();
-  });
+        paths::PathNames pathNames(task, api);
+        paths::FileSearch fileSearch(task, api);
+        demo::Program program(task, api, pathNames, fileSearch);
+        program.WriteTerminalSettings();
+        program.ShowSystemReport();
+        program.RunInteractiveLoop();
+      },
+      [&] { terminal.SendHeldOutput(); });
 }
 
 }  // namespace

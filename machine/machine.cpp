@@ -45,13 +45,15 @@ Machine::Machine(MachineConfig config)
   });
 }
 
-int Machine::RunTask(const std::function<void()>& body) {
+int Machine::RunTask(const std::function<void()>& body,
+                     const std::function<void()>& beforeFaultReport) {
   try {
     body();
     runtime_.Halt(0);
   } catch (const platform::TaskEnded& end) {
     return end.exitCode;
   } catch (const platform::MachineFault& fault) {
+    if (beforeFaultReport) beforeFaultReport();
     std::fprintf(stderr, "reda: the task ended: %s\n", fault.what());
     return kFaultExitCode;
   }

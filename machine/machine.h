@@ -70,8 +70,10 @@ class Machine {
 
   // Runs `body` as the task: a normal return ends the program with exit code 0 through the exit
   // hooks; a halt ends it with its code. A fault of the machine ends the task with a message on
-  // standard error and kFaultExitCode.
-  int RunTask(const std::function<void()>& body);
+  // standard error and kFaultExitCode; `beforeFaultReport`, when given, runs first, so that what
+  // the task wrote and is still held goes out before the message.
+  int RunTask(const std::function<void()>& body,
+              const std::function<void()>& beforeFaultReport = {});
   static constexpr int kFaultExitCode = 3;
 
   const Profile& profile() const { return profile_; }

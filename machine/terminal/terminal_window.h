@@ -41,6 +41,9 @@ class TerminalWindow final : public platform::Terminal, private kernel16::Dialog
   // Where USER's MessageBox gets its answers: the front end's dialog, or the scripted answers.
   kernel16::DialogHost& Dialogs() { return *this; }
 
+  // Hands what the front end holds back to the host now, for a report that must come after it.
+  void SendHeldOutput() { frontEnd_->Flush(); }
+
   const ScreenModel& Screen() const { return screen_; }
   bool WindowExists() const { return state_ == State::Open; }
 

@@ -226,8 +226,14 @@ TEST(RuntimeTest, ExitHooksRunInReverseOrderOfInstallation) {
 
 TEST(RuntimeTest, AFaultEndsTheTaskWithoutEndingTheHost) {
   Machine m;
-  EXPECT_EQ(m.RunTask([&] { m.memory().Load<uint8_t>(FarPtr()); }), Machine::kFaultExitCode);
-  EXPECT_EQ(m.RunTask([] {}), 0);
+  int beforeReports = 0;
+  const auto beforeReport = [&] { ++beforeReports; };
+  EXPECT_EQ(m.RunTask([&] { m.memory().Load<uint8_t>(FarPtr()); }, beforeReport),
+            Machine::kFaultExitCode);
+  EXPECT_EQ(beforeReports, 1);
+  EXPECT_EQ(m.RunTask([] {}, beforeReport), 0);
+  EXPECT_EQ(m.RunTask([&] { m.runtime().Halt(5); }, beforeReport), 5);
+  EXPECT_EQ(beforeReports, 1);  // only a fault is reported
 }
 
 }  // namespace

@@ -252,6 +252,24 @@ TEST(PlainFrontEndTest, HeldOutputKeepsItsPlaceAmongReadsAndQuestions) {
   EXPECT_EQ(Contents(p.out), "Enter: abc\r\nlisted\r\nCall32: Continue? [Yes/No] y\nlast");
 }
 
+// A task that faults mid-line: what it wrote is out by the time the fault is reported.
+TEST(PlainFrontEndTest, HeldOutputCanGoOutBeforeAFaultIsReported) {
+  Plain p("");
+  std::string outAtReport;
+  const int code = p.machine.RunTask(
+      [&] {
+        p.window.InitTerminal();
+        p.window.Write("no line end yet");
+        p.machine.memory().Load<uint8_t>(platform::FarPtr());
+      },
+      [&] {
+        p.window.SendHeldOutput();
+        outAtReport = Contents(p.out);
+      });
+  EXPECT_EQ(code, machine::Machine::kFaultExitCode);
+  EXPECT_EQ(outAtReport, "no line end yet");
+}
+
 // The prompt is out while the read waits for the line, which here comes only once it is seen.
 TEST(PlainFrontEndTest, APromptIsOutWhileTheReadWaits) {
   int fds[2];
