@@ -68,6 +68,7 @@ uint32_t ThunkServices::CallProc32(void* self, platform::Cpu& cpu) {
   // Env holds no Cpu).
   const platform::Words args = cpu.ReturnFarKeeping(kFirstArgSlot, call.count);
   if (call.convertMask != 0) {
+    // The Cpu's memory, not the member: the Cpu is live here anyway, `t` then is not.
     return TranslatedCall(cpu.memory(), call.procedure, *call.env, call.convertMask, args);
   }
   return call.procedure->function(*call.env, ArgsOf(args));
