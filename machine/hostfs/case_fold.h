@@ -1,6 +1,6 @@
 // Case folding for name comparison without regard to case. ASCII letters fold always; other
-// valid UTF-8 characters fold through towupper in the C.UTF-8 locale (left unchanged when that
-// locale is missing); bytes that are not valid UTF-8 stay as they are.
+// valid UTF-8 characters fold through towupper in the machine's UTF-8 locale (left unchanged
+// when the host has none), never into ASCII; bytes that are not valid UTF-8 stay as they are.
 #pragma once
 
 #include <string>

@@ -4,6 +4,7 @@
 
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/parallel_for.h"
+#include "machine/text/utf8.h"
 
 namespace machine::hostfs {
 namespace {
@@ -25,21 +26,16 @@ struct AliasBasis {
   std::string_view Ext() const { return {ext, extSize}; }
 };
 
-// Upper case; a character an 8.3 name cannot hold is one '_' (a whole UTF-8 sequence counts as
-// one character); spaces and periods are dropped. At most `room` characters; their count.
+// Upper case; a character an 8.3 name cannot hold is one '_', and so is each ill-formed part of
+// UTF-8 (a stray byte); spaces and periods are dropped. At most `room` characters; their count.
 uint8_t CleanForAlias(std::string_view part, char* out, uint8_t room) {
   uint8_t n = 0;
-  for (size_t i = 0; i < part.size() && n < room; ++i) {
-    const auto c = static_cast<unsigned char>(part[i]);
-    if (c == ' ' || c == '.') continue;
-    if (IsShortNameChar(c)) {
-      out[n++] = AsciiUpper(static_cast<char>(c));
-      continue;
-    }
-    out[n++] = '_';
-    if (c >= 0xC0) {  // skip the continuation bytes of this sequence
-      while (i + 1 < part.size() && (static_cast<unsigned char>(part[i + 1]) & 0xC0) == 0x80) ++i;
-    }
+  while (!part.empty() && n < room) {
+    const text::Decoded d = text::DecodeOne(part);
+    part.remove_prefix(d.length);
+    if (d.ch == ' ' || d.ch == '.') continue;
+    const bool kept = d.ch < 0x80 && IsShortNameChar(static_cast<unsigned char>(d.ch));
+    out[n++] = kept ? AsciiUpper(static_cast<char>(d.ch)) : '_';
   }
   return n;
 }

@@ -52,6 +52,8 @@ TEST(ShortName, AliasesFollowWindowsNtRules) {
       {"[x],y;z=w.t x t", "_X__Y_~1.TXT", true},
       {"\xC3\xA9t\xC3\xA9.txt", "_T_~1.TXT", true},  // one '_' per UTF-8 character
       {"bad\xFF\xFE", "BAD__~1", true},              // bytes that are no UTF-8
+      {"bad\xC0\x80", "BAD__~1", true},              // an overlong form: two stray bytes
+      {"a\xE6\x97z.txt", "A_Z~1.TXT", true},         // a character cut short: one
       {"a:b*c", "A_B_C~1", true},
       {"file.", "FILE~1", true},
       {"...", "_~1", true},

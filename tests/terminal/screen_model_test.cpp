@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/text/utf8_locale.h"
+
 namespace {
 
 using machine::terminal::Cell;
@@ -112,6 +114,20 @@ INSTANTIATE_TEST_SUITE_P(
         name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return name;
     });
+
+// Marks count as the host's wcwidth counts them, so a name in an Indic script keeps its marks
+// on their letters and the columns after it where the terminal puts them.
+TEST(ScreenModelTest, HostWidthsPlaceMarksOnTheirLetters) {
+  if (machine::text::Utf8Locale() == locale_t{}) GTEST_SKIP() << "no UTF-8 locale on this host";
+  const std::string namaste = "\u0928\u092E\u0938\u094D\u0924\u0947";  // four cells
+  ScreenModel s;
+  s.Create(5, 2, "t");
+  s.Write(namaste + ".txt");
+  EXPECT_EQ(Rows(s), (std::vector<std::string>{namaste + ".", "txt"}));
+  EXPECT_EQ(s.At(0, 2).mark, U'\u094D');
+  EXPECT_EQ(s.At(0, 3).mark, U'\u0947');
+  EXPECT_EQ(s.At(0, 4).ch, U'.');
+}
 
 TEST(ScreenModelTest, WideCharacterCellsAndSizesAreClamped) {
   ScreenModel s;

@@ -1,4 +1,4 @@
-// The small rules the front ends share: UTF-8 decoding, text made safe for a host terminal,
+// The small rules the front ends share: character widths, text made safe for a host terminal,
 // message-box answers and the dialog's text wrapping.
 #include <gtest/gtest.h>
 
@@ -6,46 +6,37 @@
 #include "machine/terminal/message_box.h"
 #include "machine/terminal/utf8.h"
 #include "machine/terminal/visible_text.h"
+#include "machine/text/utf8_locale.h"
 #include "platform/user16.h"
 
 namespace {
 
 using namespace machine::terminal;
 
-TEST(Utf8Test, DecodesLenientlyAndCutsOnlyBetweenCharacters) {
+TEST(CellWidthTest, FollowsTheHostsWcwidthClampedToOneCellWhereItPrintsNothing) {
+  if (machine::text::Utf8Locale() == locale_t{}) GTEST_SKIP() << "no UTF-8 locale on this host";
   struct Case {
-    std::string bytes;
     char32_t ch;
-    size_t length;
+    int width;
   };
   for (const Case& c : std::vector<Case>{
-           {"A", U'A', 1},
-           {"\xc3\xa9", U'\u00e9', 2},
-           {"\xf0\x9f\x98\x80", U'\U0001F600', 4},
-           {"\xc0\xaf", kReplacement, 1},          // overlong
-           {"\xed\xa0\x80", kReplacement, 1},      // surrogate
-           {"\xf4\x90\x80\x80", kReplacement, 1},  // past U+10FFFF
-           {"\xe6\x97"
-            "A",
-            kReplacement, 2},  // cut short: one replacement for both
+           {U'a', 1},
+           {U'\u00e9', 1},
+           {U'\u0301', 0},      // combining acute
+           {U'\u0928', 1},      // DEVANAGARI LETTER NA
+           {U'\u094D', 0},      // DEVANAGARI SIGN VIRAMA: a mark the host counts as none
+           {U'\u0947', 0},      // DEVANAGARI VOWEL SIGN E
+           {U'\u200B', 0},      // zero width space
+           {U'\u65E5', 2},      // CJK
+           {U'\u3000', 2},      // ideographic space
+           {U'\U0001F600', 2},  // emoji
+           {U'\u0378', 1},      // unassigned: wcwidth -1, shown as one replacement cell
+           {U'\u2028', 1},      // line separator: the same
+           {U'\U0010FFFF', 1},
        }) {
-    const Decoded d = DecodeOne(c.bytes);
-    EXPECT_EQ(d.ch, c.ch) << c.bytes;
-    EXPECT_EQ(d.length, c.length) << c.bytes;
+    EXPECT_EQ(CellWidth(c.ch), c.width) << std::hex << static_cast<uint32_t>(c.ch);
   }
-  bool complete = true;
-  DecodeOne("\xe6\x97", &complete);
-  EXPECT_FALSE(complete);
-
-  EXPECT_EQ(CutAtCharacter("a\xc3\xa9", 2), 1u);
-  EXPECT_EQ(CutAtCharacter("a\xc3\xa9", 3), 3u);
-  EXPECT_EQ(CutAtCharacter("\xe6\x97\xa5\xe6\x97\xa5", 5), 3u);
-  EXPECT_EQ(CutAtCharacter("ab\xff\xff", 3), 3u);  // not inside a sequence: cut as asked
-
-  EXPECT_EQ(CellWidth(U'a'), 1);
-  EXPECT_EQ(CellWidth(U'\u0301'), 0);
-  EXPECT_EQ(CellWidth(U'\u65E5'), 2);
-  EXPECT_EQ(CellWidth(U'\U0001F600'), 2);
+  EXPECT_EQ(DrawnWidth(U'\x1b'), 1);
 }
 
 TEST(VisibleTextTest, NothingButCrAndLfActsOnTheTerminal) {
