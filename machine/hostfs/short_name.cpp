@@ -5,6 +5,7 @@
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/parallel_for.h"
 #include "machine/text/utf8.h"
+#include "platform/fault.h"
 
 namespace machine::hostfs {
 namespace {
@@ -54,8 +55,15 @@ AliasBasis MakeAliasBasis(std::string_view longName) {
   return basis;
 }
 
-// The first candidates, BASIS~1 to BASIS~4.
+// An alias is tried in these forms, each only once the ones before are taken: BASIS~1 to ~4;
+// then two basis characters, four hex digits of a hash of the long name and ~1 to ~9, for
+// kHashes differently salted hashes; then X~NNNNNN, the first basis character and a count in six
+// base-36 digits, per first character and extension. The count has room for more entries than a
+// folder index holds (their names take at most 2 GiB), so every entry gets an alias.
 constexpr uint32_t kNumbered = 4;
+constexpr uint32_t kHashes = 4;
+constexpr uint32_t kCountDigits = 6;
+constexpr uint32_t kCounted = 36u * 36 * 36 * 36 * 36 * 36;
 
 uint32_t HashName(std::string_view name, uint32_t salt) {
   uint32_t h = 2166136261u ^ (salt * 0x9E3779B9u);
@@ -63,39 +71,47 @@ uint32_t HashName(std::string_view name, uint32_t salt) {
   return (h ^ h >> 16) & 0xFFFF;
 }
 
-// The salt of candidate k's hash (k from kNumbered on).
-uint32_t SaltOf(uint32_t k) {
-  return (k - kNumbered) / 9;
-}
-
-// The longest alias: six basis characters, '~', a digit and a three-letter extension.
-constexpr size_t kMaxAlias = 12;
-
-// The k-th alias to try (k from 0) into `out`, with `hash` as HashName of the long name with
-// SaltOf(k) for the hashed forms; its length.
-size_t WriteCandidate(const AliasBasis& basis, uint32_t hash, uint32_t k, char* out) {
-  size_t n = 0;
-  const auto put = [&](std::string_view text) {
-    std::copy(text.begin(), text.end(), out + n);
-    n += text.size();
-  };
-  if (k < kNumbered) {
-    put(basis.Name());
-    out[n++] = '~';
-    out[n++] = static_cast<char>('1' + k);
-  } else {
+// One candidate alias, written in place: at most six basis characters, '~', a digit and a
+// three-letter extension, or one character, '~', six digits and the extension.
+class Candidate {
+ public:
+  // BASIS~n, n from 1 to kNumbered.
+  static Candidate Numbered(const AliasBasis& basis, uint32_t n) {
+    return Candidate().Put(basis.Name()).Put('~').Put(static_cast<char>('0' + n)).Ext(basis);
+  }
+  // XXhhhh~n, n from 1 to 9.
+  static Candidate Hashed(const AliasBasis& basis, uint32_t hash, uint32_t n) {
     static constexpr char kHex[] = "0123456789ABCDEF";
-    put(basis.Name().substr(0, 2));
-    for (int shift = 12; shift >= 0; shift -= 4) out[n++] = kHex[hash >> shift & 0xF];
-    out[n++] = '~';
-    out[n++] = static_cast<char>('1' + (k - kNumbered) % 9);
+    Candidate c;
+    c.Put(basis.Name().substr(0, 2));
+    for (int shift = 12; shift >= 0; shift -= 4) c.Put(kHex[hash >> shift & 0xF]);
+    return c.Put('~').Put(static_cast<char>('0' + n)).Ext(basis);
   }
-  if (basis.extSize > 0) {
-    out[n++] = '.';
-    put(basis.Ext());
+  // X~NNNNNN, count below kCounted.
+  static Candidate Counted(const AliasBasis& basis, uint32_t count) {
+    static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    Candidate c;
+    c.Put(basis.name[0]).Put('~');
+    char digits[kCountDigits];
+    for (uint32_t i = kCountDigits; i-- > 0; count /= 36) digits[i] = kDigits[count % 36];
+    return c.Put({digits, kCountDigits}).Ext(basis);
   }
-  return n;
-}
+  std::string_view Text() const { return {text_, size_}; }
+
+ private:
+  Candidate& Put(std::string_view part) {
+    std::copy(part.begin(), part.end(), text_ + size_);
+    size_ += part.size();
+    return *this;
+  }
+  Candidate& Put(char c) { return Put(std::string_view(&c, 1)); }
+  Candidate& Ext(const AliasBasis& basis) {
+    return basis.extSize == 0 ? *this : Put('.').Put(basis.Ext());
+  }
+
+  char text_[12];
+  size_t size_ = 0;
+};
 
 }  // namespace
 
@@ -156,29 +172,39 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
     if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
     return entries[x.at].name < entries[y.at].name;
   });
-  // The numbered forms depend on the basis alone: where one is taken, it stays taken for every
-  // younger entry of that basis, so each basis remembers where to go on.
+  // The numbered and counted forms do not depend on the long name: where one is taken, it stays
+  // taken for every younger entry of that basis, so each basis remembers where to go on.
   ShortKeyTable nextNumbered;  // by basis and extension ("PROGRA.TXT")
-  const auto basisKey = [](const AliasBasis& basis, char* key) {
-    size_t size = std::copy_n(basis.name, basis.nameSize, key) - key;
+  ShortKeyTable nextCounted;   // by first basis character and extension ("P.TXT")
+  const auto keyOf = [](std::string_view name, const AliasBasis& basis, char* key) {
+    size_t size = std::copy(name.begin(), name.end(), key) - key;
     key[size++] = '.';
     return std::string_view(key, std::copy_n(basis.ext, basis.extSize, key + size) - key);
   };
   for (const Pending& p : pending) {
+    const auto give = [&](const Candidate& candidate) {
+      if (!taken.Insert(candidate.Text(), p.at)) return false;
+      result[p.at] = {std::string(candidate.Text()), true};
+      return true;
+    };
     char key[sizeof(AliasBasis::name) + 1 + sizeof(AliasBasis::ext)];
-    uint32_t& next = *nextNumbered.TryEmplace(basisKey(p.basis, key), 0).first;
-    uint32_t salt = 0, hash = p.hash;  // the same hash serves nine candidates in a row
-    for (uint32_t k = next;; ++k) {
-      if (k >= kNumbered && SaltOf(k) != salt) {
-        hash = HashName(entries[p.at].name, salt = SaltOf(k));
-      }
-      char alias[kMaxAlias];
-      const std::string_view candidate(alias, WriteCandidate(p.basis, hash, k, alias));
-      if (taken.Insert(candidate, p.at)) {
-        result[p.at] = {std::string(candidate), true};
-        next = std::min(k + 1, kNumbered);
-        break;
-      }
+    bool given = false;
+    uint32_t& numbered = *nextNumbered.TryEmplace(keyOf(p.basis.Name(), p.basis, key), 0).first;
+    for (; numbered < kNumbered && !given; ++numbered) {
+      given = give(Candidate::Numbered(p.basis, numbered + 1));
+    }
+    for (uint32_t salt = 0; salt < kHashes && !given; ++salt) {
+      const uint32_t hash = salt == 0 ? p.hash : HashName(entries[p.at].name, salt);
+      for (uint32_t n = 1; n <= 9 && !given; ++n) given = give(Candidate::Hashed(p.basis, hash, n));
+    }
+    if (given) continue;
+    uint32_t& counted =
+        *nextCounted.TryEmplace(keyOf(p.basis.Name().substr(0, 1), p.basis, key), 0).first;
+    for (; counted < kCounted && !given; ++counted) {
+      given = give(Candidate::Counted(p.basis, counted));
+    }
+    if (!given) {
+      platform::RaiseFault("a folder has more entries than 8.3 aliases of one form can tell apart");
     }
   }
   return names;

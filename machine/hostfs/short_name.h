@@ -28,10 +28,11 @@ struct ShortNameInput {
 // one (names equal without regard to case: the first listed, which a lookup by that form finds,
 // keeps it); every other entry gets a generated alias, older entries first. An alias is made from
 // the first six cleaned characters of the name before the last period (upper case, spaces and
-// periods dropped, disallowed characters '_') and the first three after it: BASIS6~1 to ~4, then
-// two basis characters, four hex digits of a hash of the long name and ~1 to ~9, then the same
-// with hashes salted further. Aliases never equal another entry's short form or, without regard
-// to case, another entry's name.
+// periods dropped, disallowed characters and stray bytes '_') and the first three after it:
+// BASIS6~1 to ~4, then two basis characters, four hex digits of a hash of the long name and ~1 to
+// ~9 for a few salted hashes, then the first basis character, '~' and a count in six base-36
+// digits. Aliases never equal another entry's short form or, without regard to case, another
+// entry's name.
 struct ShortNameResult {
   std::string shortName;   // as DOS shows it
   bool generated = false;  // an alias (the name itself is no legal 8.3 name, or is taken)

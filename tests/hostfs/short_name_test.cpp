@@ -84,6 +84,33 @@ TEST(ShortName, SharedBasisIsNumberedByAgeThenHashed) {
   EXPECT_NE(result[4].shortName, result[5].shortName);
 }
 
+// One alias group (the same first two characters and extension) holds 4 numbered and 65,536 x 9
+// hashed forms. Past them every entry still gets an alias: unique, 8.3, never another entry's
+// name, and found again by its entry.
+TEST(ShortName, AnAliasGroupPastItsHashedFormsGoesOnCounting) {
+  constexpr size_t kCount = 4 + 65536 * 9 + 1000;
+  std::vector<std::string> names(kCount);
+  for (size_t i = 0; i < kCount; ++i) {
+    names[i] = "file with a long name " + std::to_string(i) + ".txt";
+  }
+  names.push_back("F~000000.TXT");  // a real name in the counted form: skipped, not taken
+  std::vector<ShortNameInput> inputs;
+  for (size_t i = 0; i < names.size(); ++i) inputs.push_back({names[i], i + 1, i + 1});
+  const ShortNames assigned = AssignShortNames(inputs);
+
+  size_t counted = 0;
+  for (size_t i = 0; i < kCount; ++i) {
+    const std::string& alias = assigned.results[i].shortName;
+    ASSERT_TRUE(IsLegal83(alias) && alias == AsciiUpperText(alias)) << alias;
+    ASSERT_NE(alias.find('~'), std::string::npos) << alias;
+    ASSERT_EQ(assigned.entryOf.Find(alias), i) << alias;  // so no two entries share one
+    if (alias.compare(0, 2, "F~") == 0) ++counted;
+  }
+  EXPECT_GE(counted, 1000u);
+  EXPECT_EQ(assigned.results.back().shortName, "F~000000.TXT");
+  EXPECT_LT(assigned.entryOf.Find("F~000001.TXT"), kCount);
+}
+
 TEST(ShortName, NewerEntriesNeverChangeOlderAliases) {
   std::vector<std::string> names;
   std::vector<ShortNameResult> before;
