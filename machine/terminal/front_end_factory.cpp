@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "machine/terminal/curses_front_end.h"
 #include "machine/terminal/plain_front_end.h"
 
@@ -21,7 +23,16 @@ std::string WindowUnavailable() {
   if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
     return "the full-screen window does not know this terminal's type (TERM)";
   }
+  // A terminal that cannot put the cursor anywhere (TERM=dumb) would show the window as a
+  // stream of blanks.
+  const char* cup = tigetstr("cup");
+  const bool addressable = cup != nullptr && cup != reinterpret_cast<char*>(-1);
   del_curterm(cur_term);
+  if (!addressable) {
+    const char* type = std::getenv("TERM");
+    return std::string("the full-screen window needs a terminal that can move its cursor (TERM=") +
+           (type != nullptr ? type : "") + " has no cup)";
+  }
   return {};
 }
 

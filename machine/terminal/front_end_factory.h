@@ -10,9 +10,9 @@ namespace machine::terminal {
 
 enum class UiChoice { Auto, Window, Plain };
 
-// Auto is the full-screen window when standard input and output are both terminals and the
-// terminal's type is known, the plain front end otherwise. When the window is asked for and
-// cannot be had, gives nullptr and says why in `error`.
+// Auto is the full-screen window when standard input and output are both terminals whose type is
+// known and which can address the cursor (terminfo's cup), the plain front end otherwise. When the
+// window is asked for and cannot be had, gives nullptr and says why in `error`.
 std::unique_ptr<FrontEnd> MakeFrontEnd(UiChoice choice, std::string* error);
 
 }  // namespace machine::terminal
