@@ -31,11 +31,10 @@ bool SecondByteFits(unsigned char lead, unsigned char next) {
 
 }  // namespace
 
-Decoded DecodeOne(std::string_view bytes, bool* complete) {
+Decoded DecodeNonAscii(std::string_view bytes, bool* complete) {
   if (complete != nullptr) *complete = true;
   const auto byte = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const unsigned char lead = byte(0);
-  if (lead < 0x80) return {lead, 1, true};
   const size_t length = SequenceLength(lead);
   if (length == 1) return {kReplacement, 1, false};
 

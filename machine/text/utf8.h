@@ -18,9 +18,17 @@ struct Decoded {
   bool valid;     // false for an ill-formed part (a U+FFFD in the text itself is valid)
 };
 
+// DecodeOne past an ASCII byte.
+Decoded DecodeNonAscii(std::string_view bytes, bool* complete);
+
 // Decodes the unit at the start of `bytes` (not empty). A valid start cut short by the end of
 // `bytes` is reported with `complete` false so that a caller fed in pieces can wait for the rest.
-Decoded DecodeOne(std::string_view bytes, bool* complete = nullptr);
+inline Decoded DecodeOne(std::string_view bytes, bool* complete = nullptr) {
+  const auto lead = static_cast<unsigned char>(bytes[0]);
+  if (lead >= 0x80) return DecodeNonAscii(bytes, complete);
+  if (complete != nullptr) *complete = true;
+  return {lead, 1, true};
+}
 
 // Surrogates and values past U+10FFFF are written as kReplacement.
 void AppendUtf8(std::string& out, char32_t ch);
