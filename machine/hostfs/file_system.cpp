@@ -344,8 +344,13 @@ Result<EntryInfo> FileSystem::GetFileInformation(std::string_view path) {
 
 Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
   if (pattern.size() >= kWin32PathMax) return ERROR_FILENAME_EXCED_RANGE;
+  if (pattern.empty()) return ERROR_PATH_NOT_FOUND;
   const auto [folderText, last] = SplitLast(pattern);
-  if (last.empty()) return ERROR_FILE_NOT_FOUND;
+  if (last.empty()) {  // a folder with a trailing separator names no entry; a missing one no path
+    Result<Walk> folder = WalkText(folderText, false);
+    if (folder) return ERROR_FILE_NOT_FOUND;
+    return folder.error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : folder.error();
+  }
   std::optional<Win32Pattern> wild;
   std::string literal;
   Result<DosPath> folderPath = ERROR_INVALID_NAME;

@@ -5,9 +5,10 @@
 namespace machine::hostfs {
 
 Win32Pattern::Win32Pattern(std::string_view pattern) {
-  bool droppedPeriod = false;
+  // Only a pattern whose very last character is a period asks for no extension: "*." and
+  // "* ." do, "*. " and "*.. " are plain "*".
+  const bool endsInPeriod = !pattern.empty() && pattern.back() == '.';
   while (!pattern.empty() && (pattern.back() == '.' || pattern.back() == ' ')) {
-    droppedPeriod |= pattern.back() == '.';
     pattern.remove_suffix(1);
   }
   const std::string folded = FoldCase(pattern);
@@ -34,9 +35,15 @@ Win32Pattern::Win32Pattern(std::string_view pattern) {
         program_.push_back({Op::Literal, c});
     }
   }
-  // "*." and "name?." : the dropped period still asks for no extension.
-  if (droppedPeriod && !program_.empty() &&
-      (program_.back().op == Op::Star || program_.back().op == Op::DosQm)) {
+  // "<<" reads as "*<", as Windows lists it: every name.
+  for (size_t i = 0; i + 1 < program_.size(); ++i) {
+    if (program_[i].op == Op::DosStar && program_[i + 1].op == Op::DosStar) {
+      program_[i].op = Op::Star;
+    }
+  }
+  // "*." and "name?.": the dropped period still asks for no extension, a trailing '*' stopping
+  // at the name's last period.
+  if (endsInPeriod && !program_.empty()) {
     if (program_.back().op == Op::Star) program_.back().op = Op::DosStar;
     program_.push_back({Op::DosDot, 0});
   }
@@ -98,6 +105,10 @@ bool Win32Pattern::Matches(std::string_view name) const {
     if (!any) return false;
     states.swap(next);
   }
+}
+
+bool Win32Pattern::MatchesDotEntry() const {
+  return Matches("") || Matches(".");
 }
 
 bool Win32Pattern::MatchesEntry(std::string_view foldedName, std::string_view shortName) const {

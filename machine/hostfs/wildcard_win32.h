@@ -9,15 +9,19 @@ namespace machine::hostfs {
 
 class Win32Pattern {
  public:
-  // Trailing periods and spaces are dropped (a '*' or '?' before dropped periods then matches
-  // only names without an extension); '?' matches one character but never a period, and zero
-  // at a period or the end; '.' before '*' or '?' matches a period or the end; '*' before a
-  // period stops at the name's last period; "*.*" matches every name.
+  // Trailing periods and spaces are dropped; when the pattern's last character is a period the
+  // rest matches only names without an extension ("*." as "<\"", "a?." as "a>\""). '?' matches
+  // one character but never a period, and zero at a period or the end; '.' before '*' or '?'
+  // matches a period or the end; '*' before a period stops at the name's last period; "*.*"
+  // matches every name. '<', '>' and '"' are those DOS wildcards themselves.
   explicit Win32Pattern(std::string_view pattern);
 
   bool HasWildcards() const { return wild_; }
   // `foldedName` is FoldCase of the name; case plays no part.
   bool Matches(std::string_view foldedName) const;
+  // The "." and ".." entries of a folder come or go together, as Windows lists them: when the
+  // pattern matches the empty name or ".", so "?" and "<" list them beside "a".
+  bool MatchesDotEntry() const;
   // The long name, then the short name when it differs.
   bool MatchesEntry(std::string_view foldedName, std::string_view shortName) const;
 

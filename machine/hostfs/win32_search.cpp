@@ -38,7 +38,7 @@ Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string h
 
 bool Win32Search::Matches(size_t position) const {
   const size_t dots = withDots_ ? 2 : 0;
-  if (position < dots) return pattern_ && pattern_->Matches(kDots[position]);
+  if (position < dots) return pattern_ && pattern_->MatchesDotEntry();
   const size_t i = position - dots;
   if (!pattern_) return i == single_ && index_->Present(i);
   return index_->Present(i) &&

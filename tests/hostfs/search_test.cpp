@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -38,16 +39,132 @@ TEST_F(FileSystemTest, Win32SearchOrderDotsAndShortNames) {
   EXPECT_EQ(List(fs, "C:co*"), (Names{"Common Files|COMMON~1"}));
 }
 
+// Every pattern of the table that Wine's conformance suite runs on Windows (kernel32's file
+// tests, test_FindFirstFile_wildcards), with the entries Windows lists for it. Windows also
+// matches short names; the machine's aliases for these names have Windows' own forms (leading
+// periods skipped: ".a" is A~1), so the lists are Windows' lists.
+TEST_F(FileSystemTest, Win32PatternsListWhatWindowsLists) {
+  tree_.Folder("w");
+  for (const char* name : {"..a", "..a.a", ".a", ".a..a", ".a.a", ".aaa", "a", "a..a", "a.a",
+                           "a.a.a", "aa", "aaa", "aaaa", " .a"}) {
+    tree_.File(std::string("w/") + name);
+  }
+  FileSystem fs(Config());
+  const char* const all = " .a|.|..|..a|..a.a|.a|.a..a|.a.a|.aaa|a|a..a|a.a|a.a.a|aa|aaa|aaaa";
+  const char* const noExtension = ".|..|..a|.a|.aaa|a|aa|aaa|aaaa";
+  const struct {
+    const char* pattern;
+    const char* listed;  // the names, sorted, joined by '|'
+  } cases[] = {
+      {"*.*.*", all},
+      {"*.*.", all},
+      {".*.*", ".|..|..a|..a.a|.a|.a..a|.a.a|.aaa"},
+      {"*.*", all},
+      {".*", ".|..|..a|..a.a|.a|.a..a|.a.a|.aaa"},
+      {". *", ""},
+      {"*.", noExtension},
+      {"*", all},
+      {"*..*", ".|..|..a|..a.a|.a..a|a..a"},
+      {"*..", noExtension},
+      {".*.", ".|..|.a|.aaa"},
+      {"..*", ".|..|..a|..a.a"},
+      {"**", all},
+      {"**.", all},
+      {"*. ", all},  // a trailing blank: every entry
+      {"* .", noExtension},
+      {"* . ", all},
+      {"* . *", ""},
+      {"*.. ", all},
+      {"*. .", noExtension},
+      {"* ..", noExtension},
+      {" *..", ""},
+      {"..* ", ".|..|..a|..a.a"},
+      {"* .*.", " .a"},
+      {"a*.", "..a|.a|.aaa|a|aa|aaa|aaaa"},
+      {"*a ", " .a|..a|..a.a|.a|.a..a|.a.a|.aaa|a|a..a|a.a|a.a.a|aa|aaa|aaaa"},
+      {"*aa*", ".aaa|a.a.a|aa|aaa|aaaa"},
+      {"aa*.", ".aaa|aa|aaa|aaaa"},
+      {"aa.*", "aa"},
+      {"a a*.*", ""},
+      {"a\"*\"a", "a..a|a.a.a"},
+      {"aa\"*", "aa"},
+      {"aa? ", "aa|aaa"},
+      {"aa*.*", ".aaa|a.a.a|aa|aaa|aaaa"},
+      {"a ?.*", ""},
+      {"? a.*", ""},
+      {"a* a", ""},
+      {" *a", " .a"},
+      {"* *", " .a"},
+      {"a* .", "..a|.a|.aaa|a|aa|aaa|aaaa"},
+      {" ?a", ""},
+      {"* .a", " .a"},
+      {"< .a", " .a"},
+      {"*.a", " .a|..a|..a.a|.a|.a..a|.a.a|a..a|a.a|a.a.a"},
+      {"<.a", " .a|..a|..a.a|.a|.a..a|.a.a|a..a|a.a|a.a.a"},
+      {"<.<.<", "..a|..a.a|.a..a|.a.a|a..a|a.a.a"},
+      {"<.<.", " .a|.|..|..a|..a.a|.a|.a..a|.a.a|.aaa|a..a|a.a|a.a.a"},
+      {"< .<.", " .a"},
+      {".<.<", "..a|..a.a|.a..a|.a.a"},
+      {"<.<", " .a|.|..|..a|..a.a|.a|.a..a|.a.a|.aaa|a..a|a.a|a.a.a"},
+      {".<", ".|..|.a|.aaa"},
+      {"<.", noExtension},
+      {"<", noExtension},
+      {"<..<", "..a|.a..a|a..a"},
+      {"..<", "..a"},
+      {"..< ", "..a"},
+      {"<<", all},
+      {"<. ", noExtension},
+      {" <..", ""},
+      {"?", ".|..|a"},
+      {"?.", ".|..|a"},
+      {"?. ", ".|..|a"},
+      {"? .*", ""},
+      {"??.", ".|..|a|aa"},
+      {"??. ", ".|..|a|aa"},
+      // Windows lists ".|..|a|aa|aaa": its aliases of ".a" and "..a" are longer than the
+      // machine's A~1 and A~2, which three '?' match.
+      {"???.", ".|..|..a|.a|a|aa|aaa"},
+      {"?.??.", " .a|.|..|.a|a|a.a"},
+      {". ?", ""},
+      {">", ".|..|a"},
+      {">>. ", ".|..|a|aa"},
+      {">>>.", ".|..|..a|.a|a|aa|aaa"},  // likewise
+      {">.>>.", " .a|.|..|.a|a.a"},
+  };
+  for (const auto& c : cases) {
+    Names listed;
+    for (const std::string& line : List(fs, std::string("C:\\w\\") + c.pattern)) {
+      if (line.rfind("error ", 0) != 0) listed.push_back(line.substr(0, line.find('|')));
+    }
+    std::sort(listed.begin(), listed.end());
+    std::string joined;
+    for (const std::string& name : listed) joined += (joined.empty() ? "" : "|") + name;
+    EXPECT_EQ(joined, c.listed) << "pattern '" << c.pattern << "'";
+  }
+}
+
+// The errors Wine's conformance suite records for FindFirstFileA on Windows (kernel32's file
+// tests, test_FindFirstFileA), and those of names Windows cannot hold.
 TEST_F(FileSystemTest, Win32SearchErrors) {
   FileSystem fs(Config());
-  EXPECT_EQ(fs.FindFirstFile("C:\\nosuch\\*").error(), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(fs.FindFirstFile("C:\\*.zzz").error(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(fs.FindFirstFile("C:\\nosuch").error(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(fs.FindFirstFile("C:\\Program Data\\").error(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(fs.FindFirstFile("C:\\").error(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(fs.FindFirstFile("C:\\a+b.txt\\*").error(), ERROR_DIRECTORY);
-  EXPECT_EQ(fs.FindFirstFile("Q:\\*").error(), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(fs.FindFirstFile("C:\\a|b").error(), ERROR_INVALID_NAME);
+  const struct {
+    const char* pattern;
+    WinError error;
+  } cases[] = {
+      {"C:\\nosuch\\*.*", ERROR_PATH_NOT_FOUND},  // a missing folder
+      {"C:\\nosuch\\bar.txt", ERROR_PATH_NOT_FOUND},
+      {"nosuch\\bar.txt", ERROR_PATH_NOT_FOUND},
+      {"C:\\nosuch\\", ERROR_PATH_NOT_FOUND},  // ... given with a trailing backslash
+      {"C:\\nosuch", ERROR_FILE_NOT_FOUND},    // a missing file
+      {"C:\\*.zzz", ERROR_FILE_NOT_FOUND},
+      {"C:\\Program Data\\", ERROR_FILE_NOT_FOUND},  // a folder that exists, trailing backslash
+      {"C:\\", ERROR_FILE_NOT_FOUND},                // a root
+      {"C:\\a+b.txt\\*", ERROR_DIRECTORY},           // a file as the folder
+      {"", ERROR_PATH_NOT_FOUND},                    // empty: as GetLongPathName's "" on NT
+      {"Q:\\*", ERROR_PATH_NOT_FOUND},
+      {"C:\\a|b", ERROR_INVALID_NAME},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fs.FindFirstFile(c.pattern).error(), c.error) << c.pattern;
 }
 
 TEST_F(FileSystemTest, FindDataCarriesSizeTimesAndNames) {
