@@ -2,6 +2,8 @@
 
 #include "machine/hostfs/case_fold.h"
 
+#include <algorithm>
+
 namespace machine::hostfs {
 namespace {
 
@@ -18,9 +20,13 @@ std::string_view TakePart(std::string_view& rest) {
   return part;
 }
 
+constexpr std::string_view kDeviceNames[] = {"AUX", "CON", "NUL", "PRN"};
+
+}  // namespace
+
 // Adds the parts of `rest` to the path, resolving "." and ".." and trimming as Windows does:
-// each part first, then the end of the whole path.
-void AppendParts(std::string_view rest, DosPath& path) {
+// each part first, then the end of the whole path; `verbatim` parts are not trimmed.
+void AppendPathParts(std::string_view rest, DosPath& path, bool verbatim) {
   bool trailing = !rest.empty() && IsPathSeparator(rest.back());
   while (!rest.empty()) {
     const std::string_view part = TakePart(rest);
@@ -29,10 +35,9 @@ void AppendParts(std::string_view rest, DosPath& path) {
       if (!path.parts.empty()) path.parts.pop_back();
       continue;
     }
-    std::string trimmed = TrimPart(part, false);
-    path.parts.push_back(std::move(trimmed));
+    path.parts.push_back(verbatim ? std::string(part) : TrimPart(part, false));
   }
-  if (!trailing && !path.parts.empty()) {
+  if (!trailing && !verbatim && !path.parts.empty()) {
     path.parts.back() = TrimPart(path.parts.back(), true);
     if (path.parts.back().empty()) {  // nothing but periods and spaces: the folder before it
       path.parts.pop_back();
@@ -42,14 +47,12 @@ void AppendParts(std::string_view rest, DosPath& path) {
   path.trailingSeparator = trailing;
 }
 
-}  // namespace
-
 std::string TrimPart(std::string_view part, bool last) {
   if (part == "." || part == "..") return std::string(part);
   if (last) {
     while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
-  } else if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') {
-    part.remove_suffix(1);
+  } else if (part.back() == '.' && part.find_first_not_of('.') != std::string_view::npos) {
+    part.remove_suffix(1);  // one period, as NT 4 and XP drop it ("test.." is "test.")
   }
   return std::string(part);
 }
@@ -72,15 +75,36 @@ bool IsForbiddenNameChar(unsigned char c) {
   return kForbidden.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
+std::optional<std::string> DosDeviceName(std::string_view path) {
+  if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) return std::nullopt;
+  size_t start = path.find_last_of("\\/");
+  if (start == std::string_view::npos) start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  else ++start;
+  std::string_view name = path.substr(start);
+  name = name.substr(0, name.find_first_of(".:"));
+  while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
+  const bool numbered = name.size() == 4 && name[3] >= '1' && name[3] <= '9' &&
+                        (EqualsFolded(name.substr(0, 3), "com") ||
+                         EqualsFolded(name.substr(0, 3), "lpt"));
+  bool named = false;
+  for (const std::string_view device : kDeviceNames) named |= EqualsFolded(name, device);
+  if (!numbered && !named) return std::nullopt;
+  return std::string(name);
+}
+
 std::string DosPath::Root() const {
   if (IsUnc()) return "\\\\" + server + "\\" + share;
   return std::string{drive, ':'};
 }
 
 std::string DosPath::Format() const {
-  std::string out = Root();
+  return FormatUnder(Root(), !IsUnc());
+}
+
+std::string DosPath::FormatUnder(std::string_view root, bool rootSeparator) const {
+  std::string out(root);
   if (parts.empty()) {
-    if (!IsUnc() || trailingSeparator) out += '\\';
+    if (rootSeparator || trailingSeparator) out += '\\';
     return out;
   }
   for (const std::string& part : parts) out += '\\' + part;
@@ -92,6 +116,27 @@ Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd) 
   if (text.empty()) return ERROR_INVALID_NAME;
   DosPath path;
   std::string_view rest = text;
+  if (IsNamespacePath(text)) {
+    // "\\?\C:\x" and "\\?\UNC\srv\share\x" name the same as "C:\x" and "\\srv\share\x",
+    // their parts taken as written; the machine has no other device to open that way.
+    rest = text.substr(std::min<size_t>(4, text.size()));
+    if (rest.size() >= 2 && rest[1] == ':' && (rest.size() == 2 || IsPathSeparator(rest[2]))) {
+      const char letter = AsciiUpper(rest[0]);
+      if (letter < 'A' || letter > 'Z') return ERROR_INVALID_NAME;
+      path.drive = letter;
+      AppendPathParts(rest.substr(2), path, true);
+      return path;
+    }
+    if (rest.size() > 4 && EqualsFolded(rest.substr(0, 3), "unc") && IsPathSeparator(rest[3])) {
+      rest.remove_prefix(4);
+      path.server = TakePart(rest);
+      path.share = TakePart(rest);
+      if (path.server.empty() || path.share.empty()) return ERROR_BAD_PATHNAME;
+      AppendPathParts(rest, path, true);
+      return path;
+    }
+    return ERROR_PATH_NOT_FOUND;
+  }
   if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) {
     rest.remove_prefix(2);
     path.server = TakePart(rest);
@@ -107,7 +152,7 @@ Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd) 
     path.drive = cwd.CurrentDrive();
     if (!IsPathSeparator(text[0])) path.parts = cwd.Of(path.drive);
   }
-  AppendParts(rest, path);
+  AppendPathParts(rest, path, false);
   if (path.IsUnc() && path.parts.empty()) path.trailingSeparator = IsPathSeparator(text.back());
   return path;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,18 +36,30 @@ struct DosPath {
   std::string Root() const;
   // The root, a backslash, the parts joined by backslashes; the trailing separator kept.
   std::string Format() const;
+  // The same under another root text (`\\.`, `c:`); `rootSeparator`: a root alone ends in `\`.
+  std::string FormatUnder(std::string_view root, bool rootSeparator) const;
 };
 
 // Both separators, repeated ones collapsing; "X:name" is relative to X:'s current directory,
 // "\name" to the current drive's root; ".." never climbs above the root; a part that ends in a
-// single period loses it, and the last part loses its trailing periods and spaces unless a
+// period loses one (inner parts), and the last part loses its trailing periods and spaces unless a
 // separator follows. Errors: ERROR_INVALID_NAME for an empty path or a drive that is no letter,
-// ERROR_BAD_PATHNAME for a UNC name without a share.
+// ERROR_BAD_PATHNAME for a UNC name without a share. `\\?\` and `\\.\` before `X:` or
+// `UNC\srv\share` name that path, its parts as written (so a host entry "nul" or "dots." is
+// reached); before anything else they are ERROR_PATH_NOT_FOUND.
 Result<DosPath> ParsePath(std::string_view text, const CurrentDirectories& cwd);
+// Adds the parts of `rest` below the path's root, as ParsePath does.
+void AppendPathParts(std::string_view rest, DosPath& path, bool verbatim);
+
+// The DOS device a path names, as written ("nul", "COM1"): its last part, up to a period or a
+// colon and without trailing blanks, is AUX, CON, NUL, PRN, COM1-COM9 or LPT1-LPT9 in any case,
+// whatever folder comes before it (`C:\x\nul.txt`, `lpt1:`). Paths that begin with two
+// separators (UNC, `\\.\`, `\\?\`) name none.
+std::optional<std::string> DosDeviceName(std::string_view path);
 
 // A part as Windows reads it: the last part (no separator after it) loses its trailing periods
-// and spaces; an inner part that ends in a single period loses that period. "." and ".." and
-// parts of three or more periods stay as they are inside a path.
+// and spaces; an inner part that ends in a period loses one. "." and ".." and parts of three or
+// more periods stay as they are inside a path.
 std::string TrimPart(std::string_view part, bool last);
 
 inline bool IsPathSeparator(char c) {
@@ -56,6 +69,12 @@ inline bool IsPathSeparator(char c) {
 // is put before it.
 inline bool IsRootedPath(std::string_view path) {
   return (path.size() >= 2 && path[1] == ':') || (!path.empty() && IsPathSeparator(path[0]));
+}
+
+// `\\.\` and `\\?\`, with either separator: the device and verbatim forms of a path.
+inline bool IsNamespacePath(std::string_view path) {
+  return path.size() >= 3 && IsPathSeparator(path[0]) && IsPathSeparator(path[1]) &&
+         (path[2] == '.' || path[2] == '?') && (path.size() == 3 || IsPathSeparator(path[3]));
 }
 
 // Characters no Win32 name may hold: '"' '*' ':' '<' '>' '?' '|' and control characters.

@@ -18,16 +18,44 @@ std::string Cut83(std::string_view part) {
   return AsciiUpperText(out);
 }
 
+FullPathName WithFilePart(std::string path, const DosPath& parsed) {
+  FullPathName full{std::move(path), std::nullopt};
+  if (!parsed.parts.empty() && !parsed.trailingSeparator) {
+    full.filePart = full.path.size() - parsed.parts.back().size();
+  }
+  return full;
+}
+
 }  // namespace
 
 Result<FullPathName> GetFullPathName(std::string_view name, const CurrentDirectories& cwd) {
+  if (name.empty()) return ERROR_INVALID_NAME;
+  if (std::optional<std::string> device = DosDeviceName(name)) {
+    return FullPathName{"\\\\.\\" + *device, std::nullopt};
+  }
+  if (IsNamespacePath(name)) {  // "\\.\" or "\\?\" is the root; ".." climbs to it
+    DosPath below;
+    AppendPathParts(name.substr(std::min<size_t>(4, name.size())), below, false);
+    return WithFilePart(below.FormatUnder(std::string{'\\', '\\', name[2]}, true), below);
+  }
+  const bool unc = name.size() >= 2 && IsPathSeparator(name[0]) && IsPathSeparator(name[1]);
+  if (unc) {
+    std::string_view rest = name.substr(2);
+    const size_t server = std::min(rest.find_first_of("\\/"), rest.size());
+    const std::string_view after = rest.substr(server);
+    if (after.size() <= 1) {  // a server without a share: "\\foo", "//foo/", "\\"
+      return FullPathName{"\\\\" + std::string(rest.substr(0, server)) +
+                              (after.empty() ? "" : "\\"),
+                          std::nullopt};
+    }
+  }
   Result<DosPath> path = ParsePath(name, cwd);
   if (!path) return path.error();
-  FullPathName full{path->Format(), std::nullopt};
-  if (!path->parts.empty() && !path->trailingSeparator) {
-    full.filePart = full.path.size() - path->parts.back().size();
-  }
-  return full;
+  std::string text = path->Format();
+  // A drive written before a root keeps its letter as written ("c:/x" is "c:\x"); a drive-relative
+  // path takes its drive's current directory as the machine holds it.
+  if (!unc && name.size() >= 3 && name[1] == ':' && IsPathSeparator(name[2])) text[0] = name[0];
+  return WithFilePart(std::move(text), *path);
 }
 
 uint32_t Win32StringResult(size_t length, uint32_t bufferLength) {
