@@ -78,14 +78,16 @@ bool IsForbiddenNameChar(unsigned char c) {
 std::optional<std::string> DosDeviceName(std::string_view path) {
   if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) return std::nullopt;
   size_t start = path.find_last_of("\\/");
-  if (start == std::string_view::npos) start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-  else ++start;
+  if (start == std::string_view::npos)
+    start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
+  else
+    ++start;
   std::string_view name = path.substr(start);
   name = name.substr(0, name.find_first_of(".:"));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);
-  const bool numbered = name.size() == 4 && name[3] >= '1' && name[3] <= '9' &&
-                        (EqualsFolded(name.substr(0, 3), "com") ||
-                         EqualsFolded(name.substr(0, 3), "lpt"));
+  const bool numbered =
+      name.size() == 4 && name[3] >= '1' && name[3] <= '9' &&
+      (EqualsFolded(name.substr(0, 3), "com") || EqualsFolded(name.substr(0, 3), "lpt"));
   bool named = false;
   for (const std::string_view device : kDeviceNames) named |= EqualsFolded(name, device);
   if (!numbered && !named) return std::nullopt;

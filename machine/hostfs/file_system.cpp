@@ -106,7 +106,7 @@ uint32_t FileSystem::GetDriveType(std::optional<std::string_view> root) const {
     const Drive* drive = drives_.Find(letter);
     return drive ? drive->type : platform::DRIVE_NO_ROOT_DIR;
   };
-  if (!root || root->empty()) return typeOf(CurrentDrive());
+  if (!root) return typeOf(CurrentDrive());
   const std::string_view text = *root;
   if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) {
     Result<DosPath> path = ParsePath(text, cwd_);
@@ -119,8 +119,7 @@ uint32_t FileSystem::GetDriveType(std::optional<std::string_view> root) const {
     return platform::DRIVE_NO_ROOT_DIR;
   }
   if (text.size() == 1 && IsPathSeparator(text[0])) return typeOf(CurrentDrive());
-  if (!IsPathSeparator(text[0])) return typeOf(CurrentDrive());  // relative
-  return platform::DRIVE_NO_ROOT_DIR;
+  return platform::DRIVE_NO_ROOT_DIR;  // "", "C", "C?", a relative path: no root
 }
 
 std::string FileSystem::GetLogicalDriveStrings() const {

@@ -50,8 +50,9 @@ class FileSystem {
   FolderCache& folders() { return folders_; }
 
   // --- drives
-  // `root` none (NULL) or relative: the current drive. "C:\" and "C:" name C:; any other path
-  // or a letter that is no drive gives DRIVE_NO_ROOT_DIR; "\\SERVER\SHARE\" a mapped share.
+  // `root` none (NULL) or "\": the current drive. "C:\" and "C:" name C:; any other path (""
+  // and "C" included) or a letter that is no drive gives DRIVE_NO_ROOT_DIR;
+  // "\\SERVER\SHARE\" a mapped share.
   uint32_t GetDriveType(std::optional<std::string_view> root) const;
   uint32_t GetLogicalDrives() const { return drives_.LogicalDrivesMask(); }
   // "A:\", "C:\", ... each followed by its zero; the caller adds the final zero.

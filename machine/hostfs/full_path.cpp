@@ -44,9 +44,8 @@ Result<FullPathName> GetFullPathName(std::string_view name, const CurrentDirecto
     const size_t server = std::min(rest.find_first_of("\\/"), rest.size());
     const std::string_view after = rest.substr(server);
     if (after.size() <= 1) {  // a server without a share: "\\foo", "//foo/", "\\"
-      return FullPathName{"\\\\" + std::string(rest.substr(0, server)) +
-                              (after.empty() ? "" : "\\"),
-                          std::nullopt};
+      return FullPathName{
+          "\\\\" + std::string(rest.substr(0, server)) + (after.empty() ? "" : "\\"), std::nullopt};
     }
   }
   Result<DosPath> path = ParsePath(name, cwd);

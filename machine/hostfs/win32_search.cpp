@@ -36,6 +36,14 @@ Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string h
       withDots_(withDots),
       statsCurrent_(statsCurrent) {}
 
+Win32Search Win32Search::Device(std::string name, uint32_t attributes) {
+  Win32Search search(nullptr, {}, std::nullopt, false, true);
+  search.deviceName_ = std::move(name);
+  search.device_.emplace();
+  search.device_->info.attributes = attributes;
+  return search;
+}
+
 bool Win32Search::Matches(size_t position) const {
   const size_t dots = withDots_ ? 2 : 0;
   if (position < dots) return pattern_ && pattern_->MatchesDotEntry();
@@ -67,7 +75,13 @@ EntryInfo Win32Search::InfoOf(size_t position) {
 }
 
 bool Win32Search::Next(FoundEntry& out) {
-  if (!Skip()) return false;
+  if (device_) {
+    out = *device_;
+    out.name = deviceName_;
+    device_.reset();
+    return true;
+  }
+  if (!index_ || !Skip()) return false;
   const size_t dots = withDots_ ? 2 : 0;
   if (position_ < dots) {
     out.name = kDots[position_];

@@ -24,6 +24,9 @@ void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data);
 
 class Win32Search {
  public:
+  // The one entry FindFirstFile finds for a DOS device ("nul"): the name as written, no size.
+  static Win32Search Device(std::string name, uint32_t attributes);
+
   // The next match; false once none is left (FindNextFile's ERROR_NO_MORE_FILES). The views
   // stay valid while the search lives.
   bool Next(FoundEntry& out);
@@ -44,6 +47,8 @@ class Win32Search {
   bool statsCurrent_;    // the index's stats were taken for this search; they need no refresh
   size_t position_ = 0;  // "." and ".." are positions 0 and 1 when withDots_
   std::string pathBuffer_;
+  std::optional<FoundEntry> device_;  // a device's entry, yielded once; no index then
+  std::string deviceName_;
 };
 
 }  // namespace machine::hostfs

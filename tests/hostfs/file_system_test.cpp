@@ -240,9 +240,13 @@ TEST_F(FileSystemTest, DriveTypesAndLogicalDrives) {
       {"Q:\\", platform::DRIVE_NO_ROOT_DIR},
       {"\\\\srv\\share\\", platform::DRIVE_REMOTE},
       {"\\\\srv\\nope\\", platform::DRIVE_NO_ROOT_DIR},
-      {"", platform::DRIVE_FIXED},
       {"\\", platform::DRIVE_FIXED},
-      {"sub", platform::DRIVE_FIXED},
+      // No root, as Wine's conformance suite records it on Windows (kernel32's drive tests).
+      {"", platform::DRIVE_NO_ROOT_DIR},
+      {"C", platform::DRIVE_NO_ROOT_DIR},
+      {"C?", platform::DRIVE_NO_ROOT_DIR},
+      {"?", platform::DRIVE_NO_ROOT_DIR},
+      {"sub", platform::DRIVE_NO_ROOT_DIR},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(fs.GetDriveType(c.root ? std::optional<std::string_view>(c.root) : std::nullopt),

@@ -49,7 +49,7 @@ TEST(FullPath, TextualAsOnWindows) {
       {"d:", "D:\\x", "x"},
       {"D:..", "D:\\", nullptr},
       {"..\\..\\..\\..\\a", "C:\\a", "a"},  // never above the root
-      {"/...//x", "C:\\...\\x", "x"},        // three periods inside a path are a name
+      {"/...//x", "C:\\...\\x", "x"},       // three periods inside a path are a name
       // DOS devices, wherever they are and however written: no file part.
       {"\\windows\\nul", "\\\\.\\nul", nullptr},
       {"C:\\nonexistent\\nul", "\\\\.\\nul", nullptr},

@@ -93,6 +93,54 @@ TEST_F(Entries, FindFailuresAndAFilledRecord) {
   Expect("FindClose", {find}, 0, ERROR_INVALID_HANDLE, "closed twice");
 }
 
+// As Wine's conformance suite records FindFirstFileA on Windows (kernel32's file tests): a DOS
+// device is one entry of its own name, FILE_ATTRIBUTE_DEVICE on 9x and
+// FILE_ATTRIBUTE_ARCHIVE on NT, in a folder that must exist; a host file called "nul" is reached
+// through the \\?\ form alone.
+TEST_F(Entries, DeviceNamesAreOneEntryEach) {
+  for (const System system : {System::Win98, System::Nt4}) {
+    test::Win32Machine m(system);
+    m.temp.File("Docs/nul", "a host file");
+    const uint32_t attributes = system == System::Nt4 ? 0x20 : 0x40;
+    const uint32_t data = m.Buffer(sizeof(WIN32_FIND_DATA));
+    for (const std::string_view name : {"t:\\nul", "lpt1", "T:\\Docs\\NUL.txt", "com9:"}) {
+      const uint32_t find = m.Call("kernel32", "FindFirstFileA", {m.Text(name), data});
+      ASSERT_NE(find, platform::INVALID_HANDLE_VALUE) << name;
+      const WIN32_FIND_DATA d = m.Load<WIN32_FIND_DATA>(data);
+      EXPECT_EQ(d.dwFileAttributes, attributes) << name;
+      EXPECT_EQ(d.nFileSizeLow, 0u) << name;
+      EXPECT_EQ(m.Call("kernel32", "FindNextFileA", {find, data}), 0u) << name;
+      EXPECT_EQ(m.env.lastError, ERROR_NO_MORE_FILES) << name;
+      EXPECT_EQ(m.Call("kernel32", "FindClose", {find}), 1u);
+      EXPECT_EQ(m.Call("kernel32", "GetFileAttributesA", {m.Text(name)}), attributes) << name;
+    }
+    const uint32_t find = m.Call("kernel32", "FindFirstFileA", {m.Text("t:\\nul"), data});
+    EXPECT_STREQ(m.Load<WIN32_FIND_DATA>(data).cFileName, "nul");
+    m.Call("kernel32", "FindClose", {find});
+    const struct {
+      std::string_view pattern;
+      uint32_t error;
+    } failures[] = {{"t:\\nul\\*", ERROR_PATH_NOT_FOUND},
+                    {"t:\\nul*", ERROR_FILE_NOT_FOUND},
+                    {"t:\\foo\\bar\\nul", ERROR_PATH_NOT_FOUND},
+                    {"t:\\foo\\nul\\bar", ERROR_PATH_NOT_FOUND}};
+    for (const auto& f : failures) {
+      m.env.lastError = 0;
+      EXPECT_EQ(m.Call("kernel32", "FindFirstFileA", {m.Text(f.pattern), data}),
+                platform::INVALID_HANDLE_VALUE)
+          << f.pattern;
+      EXPECT_EQ(m.env.lastError, f.error) << f.pattern;
+    }
+    EXPECT_EQ(m.Call("kernel32", "GetFileAttributesA", {m.Text("\\\\?\\T:\\Docs\\nul")}), 0x20u)
+        << "the host file, as written";
+    EXPECT_EQ(m.Call("kernel32", "DeleteFileA", {m.Text("T:\\Docs\\nul")}), 0u);
+    EXPECT_EQ(m.env.lastError, ERROR_ACCESS_DENIED) << "the device, not the host file";
+    EXPECT_TRUE(std::filesystem::exists(m.temp.Host("Docs/nul")));
+    EXPECT_EQ(m.Call("kernel32", "DeleteFileA", {m.Text("\\\\?\\T:\\Docs\\nul")}), 1u);
+    EXPECT_FALSE(std::filesystem::exists(m.temp.Host("Docs/nul")));
+  }
+}
+
 TEST_F(Entries, AttributesFromTheHostAndReadOnlyBothWays) {
   EXPECT_EQ(Attributes("T:\\Docs"), 0x10u);
   EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x20u);

@@ -45,8 +45,17 @@ TEST_F(EnvironmentVariables, MissingEmptyAndBadPointers) {
   uint32_t buffer;
   EXPECT_EQ(Get("RedaNoSuchVariable", 260, buffer), 0u);
   EXPECT_EQ(env.lastError, ERROR_ENVVAR_NOT_FOUND);
+  // As NT does (Wine's conformance suite, kernel32's environment tests): an empty value is
+  // copied out and leaves the last error; a null name is not found, an empty name neither.
+  env.lastError = 1234;
   EXPECT_EQ(Get("RedaEmpty", 260, buffer), 0u);
-  EXPECT_EQ(env.lastError, ERROR_SUCCESS) << "set but empty is told apart by the last error";
+  EXPECT_EQ(env.lastError, 1234u) << "set but empty leaves the last error as it was";
+  EXPECT_EQ(StringAt(buffer), "");
+  EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {0, Buffer(8), 8}), 0u);
+  EXPECT_EQ(env.lastError, ERROR_ENVVAR_NOT_FOUND) << "a null name";
+  env.lastError = 0;
+  EXPECT_EQ(Get("", 260, buffer), 0u);
+  EXPECT_EQ(env.lastError, ERROR_ENVVAR_NOT_FOUND);
 
   EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {kBad, Buffer(8), 8}), 0u);
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);

@@ -73,6 +73,25 @@ TEST_F(OpenFiles, WriteSeekReadRoundTrip) {
 
 // A handle queries its own file after the name is renamed or deleted on the host, a query-only
 // handle (no access asked for) as well as a reading one.
+TEST_F(OpenFiles, NulReadsNothingAndTakesEveryWrite) {
+  for (const std::string_view name : {"NUL", "t:\\folder\\nul.txt", "nul:"}) {
+    const uint32_t nul = Open(name, RW, OPEN_EXISTING);
+    ASSERT_NE(nul, kFailed) << name;
+    EXPECT_EQ(Write(nul, "gone"), 4u) << name;
+    EXPECT_EQ(Read(nul, 16), "") << name;
+    EXPECT_EQ(Call("kernel32", "CloseHandle", {nul}), 1u);
+  }
+  EXPECT_FALSE(std::filesystem::exists(temp.Host("folder/nul.txt"))) << "no host file made";
+  EXPECT_EQ(Open("COM1", RW, OPEN_EXISTING), kFailed) << "no port behind it";
+  EXPECT_EQ(env.lastError, ERROR_FILE_NOT_FOUND);
+
+  temp.File("folder/nul", "host");  // a host file of that name, reached as Windows allows
+  const uint32_t file = Open("\\\\?\\T:\\folder\\nul", RW, OPEN_EXISTING);
+  ASSERT_NE(file, kFailed);
+  EXPECT_EQ(Read(file, 16), "host");
+  EXPECT_EQ(Call("kernel32", "CloseHandle", {file}), 1u);
+}
+
 TEST_F(OpenFiles, AHandleStaysWithItsFileWhenTheNameGoes) {
   for (const uint32_t access : {uint32_t{0}, GENERIC_READ}) {
     temp.File("named.txt", "0123456789");

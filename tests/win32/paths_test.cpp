@@ -20,9 +20,17 @@ TEST_F(Paths, DriveTypesAndDriveStrings) {
     std::optional<std::string_view> root;
     uint32_t type;
   } cases[] = {
-      {"R:\\", platform::DRIVE_CDROM},       {"r:", platform::DRIVE_CDROM},
-      {"Q:\\", platform::DRIVE_NO_ROOT_DIR}, {"T:\\Program Files\\", platform::DRIVE_NO_ROOT_DIR},
+      {"R:\\", platform::DRIVE_CDROM},
+      {"r:", platform::DRIVE_CDROM},
+      {"Q:\\", platform::DRIVE_NO_ROOT_DIR},
+      {"T:\\Program Files\\", platform::DRIVE_NO_ROOT_DIR},
       {std::nullopt, platform::DRIVE_CDROM},  // none: the current drive
+      {"\\", platform::DRIVE_CDROM},
+      // No root, as Wine's conformance suite records GetDriveTypeA on Windows.
+      {"", platform::DRIVE_NO_ROOT_DIR},
+      {"C", platform::DRIVE_NO_ROOT_DIR},
+      {"C?", platform::DRIVE_NO_ROOT_DIR},
+      {"?", platform::DRIVE_NO_ROOT_DIR},
   };
   ASSERT_EQ(Call("kernel32", "SetCurrentDirectoryA", {Text("R:\\")}), 1u);
   for (const Case& c : cases) {
@@ -85,8 +93,24 @@ TEST_F(Paths, FullPathNameWithItsFilePart) {
             full.size() + 1);
   EXPECT_EQ(Load<uint8_t>(small), 'x') << "too small: nothing written";
 
+  // A device: "\\.\" and its name, no file part.
+  EXPECT_EQ(
+      Call("kernel32", "GetFullPathNameA", {Text("T:\\Program Files\\nul.txt"), 260, buffer, part}),
+      7u);
+  EXPECT_EQ(StringAt(buffer), "\\\\.\\nul");
+  EXPECT_EQ(Load<uint32_t>(part), 0u);
+
+  // A null or empty name: 0 and the last error as it was, as NT 4 and XP leave it (Wine's
+  // conformance suite, kernel32's path tests; Windows 7 sets ERROR_INVALID_NAME).
+  for (const uint32_t name : {0u, Text("")}) {
+    env.lastError = 1234;
+    const uint32_t untouched = Buffer(8, 'x');
+    EXPECT_EQ(Call("kernel32", "GetFullPathNameA", {name, 260, untouched, part}), 0u);
+    EXPECT_EQ(env.lastError, 1234u);
+    EXPECT_EQ(Load<uint8_t>(untouched), 'x');
+  }
   EXPECT_EQ(Call("kernel32", "GetFullPathNameA", {kBad, 260, buffer, part}), 0u);
-  EXPECT_EQ(env.lastError, ERROR_NOACCESS);
+  EXPECT_EQ(env.lastError, ERROR_NOACCESS) << "neither null nor mapped";
   env.lastError = 0;
   EXPECT_EQ(Call("kernel32", "GetFullPathNameA", {Text("new.txt"), 260, AtEnd(8), part}), 0u);
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);
@@ -121,7 +145,7 @@ TEST_F(Paths, TempPathEndsInABackslash) {
   environment.Set("TMP", std::nullopt);
   environment.Set("TEMP", "t:\\");
   EXPECT_EQ(Call("kernel32", "GetTempPathA", {260, buffer}), 3u);
-  EXPECT_EQ(StringAt(buffer), "T:\\");
+  EXPECT_EQ(StringAt(buffer), "t:\\") << "its full path: the drive letter as written";
   EXPECT_EQ(Call("kernel32", "GetTempPathA", {2, buffer}), 4u);
 }
 

@@ -17,16 +17,26 @@ using hostfs::ResolvedPath;
 using hostfs::ResolveMode;
 using hostfs::Result;
 
-// Reads the string and resolves it; on failure the last error is set.
-std::optional<ResolvedPath> ResolveArg(Env& env, Str name, ResolveMode mode) {
-  const std::optional<std::string> text = env.ReadString(name);
-  if (!text) return std::nullopt;
-  Result<ResolvedPath> r = env.files.Resolve(*text, mode);
+// Resolves a path to a host entry; a DOS device is none to change (ERROR_ACCESS_DENIED, as
+// Windows refuses to delete or replace NUL). On failure the last error is set.
+std::optional<ResolvedPath> ResolveText(Env& env, const std::string& text, ResolveMode mode) {
+  if (hostfs::DosDeviceName(text)) {
+    env.lastError = ERROR_ACCESS_DENIED;
+    return std::nullopt;
+  }
+  Result<ResolvedPath> r = env.files.Resolve(text, mode);
   if (!r) {
     env.lastError = r.error();
     return std::nullopt;
   }
   return std::move(*r);
+}
+
+// Reads the string and resolves it; on failure the last error is set.
+std::optional<ResolvedPath> ResolveArg(Env& env, Str name, ResolveMode mode) {
+  const std::optional<std::string> text = env.ReadString(name);
+  if (!text) return std::nullopt;
+  return ResolveText(env, *text, mode);
 }
 
 std::optional<struct stat> StatOf(const std::string& hostPath) {
@@ -55,6 +65,7 @@ std::string LastPartAsWritten(std::string_view path) {
 uint32_t GetFileAttributesA(Env& env, Str name) {
   const std::optional<std::string> text = env.ReadString(name);
   if (!text) return platform::INVALID_FILE_ATTRIBUTES;
+  if (hostfs::DosDeviceName(*text)) return DeviceAttributes(env.profile);
   const Result<hostfs::EntryInfo> info = env.files.GetFileInformation(*text);
   if (!info) return env.Fail(info.error(), platform::INVALID_FILE_ATTRIBUTES);
   return info->attributes;
@@ -108,8 +119,8 @@ uint32_t MoveFileA(Env& env, Str existing, Str newName) {
   if (!from) return 0;
   const std::optional<std::string> newText = env.ReadString(newName);
   if (!newText) return 0;
-  const Result<ResolvedPath> to = env.files.Resolve(*newText, ResolveMode::ParentExisting);
-  if (!to) return env.Fail(to.error());
+  const std::optional<ResolvedPath> to = ResolveText(env, *newText, ResolveMode::ParentExisting);
+  if (!to) return 0;
   std::string target = to->hostPath;
   if (to->exists) {
     const std::string written = LastPartAsWritten(*newText);

@@ -6,13 +6,14 @@
 namespace machine::win32 {
 
 // GetEnvironmentVariableA (kernel32)
+// A null name finds nothing, as on NT. A set but empty variable gives 0 with "" copied out and
+// the last error left as it was, so a caller that cleared it tells it from a missing one.
 uint32_t GetEnvironmentVariableA(Env& env, Str name, Ptr buffer, uint32_t size) {
+  if (name.IsNull()) return env.Fail(ERROR_ENVVAR_NOT_FOUND);
   const std::optional<std::string> key = env.ReadString(name);
   if (!key) return 0;
   const std::optional<std::string> value = env.environment.Get(*key);
   if (!value) return env.Fail(ERROR_ENVVAR_NOT_FOUND);
-  // A set but empty variable also gives 0; the cleared last error tells it from a missing one.
-  if (value->empty()) env.lastError = ERROR_SUCCESS;
   return env.CopyOut(buffer, size, *value);
 }
 

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/win32/kernel32/host_files.h"
 #include "machine/win32/kernel32/kernel32.h"
 #include "machine/win32/kernel32/kernel_objects.h"
 
@@ -25,6 +26,20 @@ bool RecordFits(Env& env, Ptr findData) {
   return env.Fits(findData, sizeof(platform::WIN32_FIND_DATA));
 }
 
+// A DOS device is found as one entry, once the folder written before it exists.
+hostfs::Result<hostfs::Win32Search> FindDevice(Env& env, std::string_view pattern,
+                                               std::string device) {
+  const size_t cut = pattern.find_last_of("\\/");
+  const std::string_view folder = cut != std::string_view::npos ? pattern.substr(0, cut + 1)
+                                  : pattern.size() >= 2 && pattern[1] == ':' ? pattern.substr(0, 2)
+                                                                             : std::string_view{};
+  if (!folder.empty()) {
+    const hostfs::Result<hostfs::ResolvedPath> at = env.files.Resolve(folder);
+    if (!at || !at->isDirectory) return ERROR_PATH_NOT_FOUND;
+  }
+  return hostfs::Win32Search::Device(std::move(device), DeviceAttributes(env.profile));
+}
+
 }  // namespace
 
 // FindFirstFileA (kernel32)
@@ -32,7 +47,9 @@ uint32_t FindFirstFileA(Env& env, Str fileName, Ptr findData) {
   constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
   const std::optional<std::string> pattern = env.ReadString(fileName);
   if (!pattern || !RecordFits(env, findData)) return kFailed;
-  hostfs::Result<hostfs::Win32Search> search = env.files.FindFirstFile(*pattern);
+  std::optional<std::string> device = hostfs::DosDeviceName(*pattern);
+  hostfs::Result<hostfs::Win32Search> search =
+      device ? FindDevice(env, *pattern, *device) : env.files.FindFirstFile(*pattern);
   if (!search) return env.Fail(search.error(), kFailed);
   if (!StoreNext(env, *search, findData)) return env.Fail(ERROR_FILE_NOT_FOUND, kFailed);
   const uint32_t handle = env.handles.Add(std::make_unique<FindObject>(std::move(*search)));

@@ -46,6 +46,11 @@ hostfs::Status CopyContents(int in, int out) {
 
 }  // namespace
 
+uint32_t DeviceAttributes(const Profile& profile) {
+  constexpr uint32_t FILE_ATTRIBUTE_DEVICE = 0x40;
+  return profile.system == System::Nt4 ? platform::FILE_ATTRIBUTE_ARCHIVE : FILE_ATTRIBUTE_DEVICE;
+}
+
 bool IsReadOnlyMode(mode_t mode) {
   return (hostfs::Win32Attributes("", mode) & platform::FILE_ATTRIBUTE_READONLY) != 0;
 }

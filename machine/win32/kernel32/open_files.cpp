@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "machine/hostfs/case_fold.h"
 #include "machine/win32/kernel32/host_files.h"
 #include "machine/win32/kernel32/kernel32.h"
 #include "machine/win32/kernel32/kernel_objects.h"
@@ -105,6 +106,18 @@ std::optional<timespec> TimespecOf(Env& env, Ptr fileTime, bool& ok) {
   return hostfs::TimespecOf(*ft);
 }
 
+// NUL reads nothing and takes every write, as the host's null device does; the machine has no
+// console, port or printer behind the other device names, so they are not there, as a port
+// Windows lacks is ERROR_FILE_NOT_FOUND.
+uint32_t OpenDevice(Env& env, std::string_view device, bool canRead, bool canWrite) {
+  constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
+  if (!hostfs::EqualsFolded(device, "nul")) return env.Fail(ERROR_FILE_NOT_FOUND, kFailed);
+  const int fd = ::open("/dev/null", O_CLOEXEC | O_RDWR);
+  if (fd < 0) return FailErrno(env, kFailed);
+  const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
+  return handle != 0 ? handle : env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
+}
+
 }  // namespace
 
 // CreateFileA (kernel32)
@@ -119,14 +132,17 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }
+  const bool canRead = access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
+  const bool canWrite = access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
+  if (const std::optional<std::string> device = hostfs::DosDeviceName(*text)) {
+    return OpenDevice(env, *device, canRead, canWrite);
+  }
   const bool mayCreate =
       disposition == CREATE_NEW || disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   const hostfs::Result<hostfs::ResolvedPath> path = env.files.Resolve(
       *text, mayCreate ? hostfs::ResolveMode::ParentExisting : hostfs::ResolveMode::Existing);
   if (!path) return env.Fail(path.error(), kFailed);
 
-  const bool canRead = access & (GENERIC_READ | GENERIC_ALL | FILE_READ_DATA);
-  const bool canWrite = access & (GENERIC_WRITE | GENERIC_ALL | FILE_WRITE_DATA | FILE_APPEND_DATA);
   const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   if (path->exists) {
     if (disposition == CREATE_NEW) return env.Fail(ERROR_FILE_EXISTS, kFailed);
