@@ -253,28 +253,26 @@ Result<std::string> FileSystem::GetLongPathName(std::string_view path) {
   return RewriteParts(path, false);
 }
 
-// Keeps the path's own form (its root as written, relative or not, "." and ".." parts) and puts
-// each named part's short or long name in its place.
+// Keeps the path's own form (its root and every separator as written, relative or not, "." and
+// ".." parts, a `\\?\` in front) and puts each named part's short or long name in its place.
 Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortForm) {
-  if (text.empty()) return ERROR_INVALID_NAME;
+  if (text.empty()) return ERROR_PATH_NOT_FOUND;
   if (text.size() >= kWin32PathMax) return ERROR_FILENAME_EXCED_RANGE;
-  size_t prefixLength = 0;
-  std::string baseText;
-  if (text.size() >= 2 && IsPathSeparator(text[0]) && IsPathSeparator(text[1])) {
-    size_t at = 2, separators = 0;
-    for (; at < text.size() && separators < 2; ++at) separators += IsPathSeparator(text[at]);
-    prefixLength = at;
-    baseText = text.substr(0, at);
-  } else if (text.size() >= 2 && text[1] == ':') {
-    prefixLength = text.size() > 2 && IsPathSeparator(text[2]) ? 3 : 2;
-    baseText = text.substr(0, prefixLength);
-  } else if (IsPathSeparator(text[0])) {
-    prefixLength = 1;
-    baseText = "\\";
-  } else {
-    baseText = ".";
+  size_t prefixLength = IsNamespacePath(text) ? std::min<size_t>(4, text.size()) : 0;
+  const std::string_view body = text.substr(prefixLength);
+  const bool verbatimUnc = prefixLength > 0 && body.size() > 4 &&
+                           EqualsFolded(body.substr(0, 3), "unc") && IsPathSeparator(body[3]);
+  if (verbatimUnc || (prefixLength == 0 && body.size() >= 2 && IsPathSeparator(body[0]) &&
+                      IsPathSeparator(body[1]))) {
+    size_t at = verbatimUnc ? 4 : 2, separators = 0;
+    for (; at < body.size() && separators < 2; ++at) separators += IsPathSeparator(body[at]);
+    prefixLength += at;
+  } else if (body.size() >= 2 && body[1] == ':') {
+    prefixLength += body.size() > 2 && IsPathSeparator(body[2]) ? 3 : 2;
+  } else if (!body.empty() && IsPathSeparator(body[0])) {
+    prefixLength += 1;
   }
-  Result<DosPath> base = ParsePath(baseText, cwd_);
+  Result<DosPath> base = ParsePath(prefixLength > 0 ? text.substr(0, prefixLength) : ".", cwd_);
   if (!base) return base.error();
   Result<Walk> walk = WalkPath(*base, false);
   if (!walk) return walk.error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : walk.error();
@@ -284,25 +282,20 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
   for (const std::string& part : walk->longParts) hosts.push_back(hosts.back() + '/' + part);
 
   std::string out(text.substr(0, prefixLength));
-  std::replace(out.begin(), out.end(), '/', '\\');
   std::string_view rest = text.substr(prefixLength);
-  const bool trailing = !rest.empty() && IsPathSeparator(rest.back());
-  std::vector<std::string_view> parts;
   while (!rest.empty()) {
-    size_t end = 0;
+    size_t end = 0, after = 0;
     while (end < rest.size() && !IsPathSeparator(rest[end])) ++end;
-    if (end > 0) parts.push_back(rest.substr(0, end));
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
-  bool first = true;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    const bool last = i + 1 == parts.size();
-    const std::string name = TrimPart(parts[i], last && !trailing);
-    if (name.empty()) break;
+    for (after = end; after < rest.size() && IsPathSeparator(rest[after]);) ++after;
+    const std::string_view part = rest.substr(0, end), separators = rest.substr(end, after - end);
+    rest.remove_prefix(after);
+    const bool last = rest.empty();
+    const std::string name = TrimPart(part, last && separators.empty());
+    if (!part.empty() && name.empty()) break;
     std::string piece = name;
     if (name == "..") {
       if (hosts.size() > 1) hosts.pop_back();
-    } else if (name != ".") {
+    } else if (!name.empty() && name != ".") {
       if (Status check = CheckPart(name); !check) return check.error;
       Result<FolderCache::Lookup> folder = folders_.Get(HostDir(hosts.back()));
       if (!folder) return folder.error();
@@ -314,11 +307,8 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
       piece = shortForm && entry.hasAlias ? index.ShortName(*found) : entry.name;
       hosts.push_back(hosts.back() + '/' + entry.name);
     }
-    if (!first) out += '\\';
-    out += piece;
-    first = false;
+    out.append(piece).append(separators);  // the separators as written, doubled ones too
   }
-  if (trailing && !first) out += '\\';
   return out;
 }
 

@@ -108,7 +108,17 @@ TEST_F(FileSystemTest, ShortAndLongPathNamesKeepThePathsForm) {
   } cases[] = {
       {"C:\\Program Files\\Common Files\\tool.exe", "C:\\PROGRA~1\\COMMON~1\\tool.exe",
        "C:\\Program Files\\Common Files\\tool.exe"},
-      {"c:/program files/README.TXT", "c:\\PROGRA~1\\readme.txt", "c:\\Program Files\\readme.txt"},
+      // The separators as written, doubled ones too, as Wine's conformance suite records
+      // GetShortPathNameA and GetLongPathNameA on Windows (kernel32's path tests).
+      {"c:/program files/README.TXT", "c:/PROGRA~1/readme.txt", "c:/Program Files/readme.txt"},
+      {"Program Files\\\\readme.txt", "PROGRA~1\\\\readme.txt", "Program Files\\\\readme.txt"},
+      {".\\\\Program Files\\\\readme.txt", ".\\\\PROGRA~1\\\\readme.txt",
+       ".\\\\Program Files\\\\readme.txt"},
+      {"C:\\Program Files\\", "C:\\PROGRA~1\\", "C:\\Program Files\\"},
+      {"\\\\?\\C:\\Program Files\\readme.txt", "\\\\?\\C:\\PROGRA~1\\readme.txt",
+       "\\\\?\\C:\\Program Files\\readme.txt"},
+      {"..", "..", ".."},
+      {"c:", "c:", "c:"},
       {"Program Files\\readme.txt", "PROGRA~1\\readme.txt", "Program Files\\readme.txt"},
       {".\\Program Files\\..\\Program Data\\", ".\\PROGRA~1\\..\\PROGRA~2\\",
        ".\\Program Files\\..\\Program Data\\"},
@@ -125,9 +135,21 @@ TEST_F(FileSystemTest, ShortAndLongPathNamesKeepThePathsForm) {
     ASSERT_TRUE(l) << c.shortPath;
     EXPECT_EQ(*l, c.longPath);
   }
-  EXPECT_EQ(fs.GetShortPathName("C:\\nosuch").error(), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(fs.GetShortPathName("C:\\nosuch\\x").error(), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(fs.GetShortPathName("C:\\a+b.txt\\x").error(), ERROR_PATH_NOT_FOUND);
+  const struct {
+    const char* path;
+    WinError error;
+  } failures[] = {
+      {"C:\\nosuch", ERROR_FILE_NOT_FOUND},  // a missing last part
+      {"C:\\nosuch\\", ERROR_FILE_NOT_FOUND},
+      {"C:\\nosuch\\x", ERROR_PATH_NOT_FOUND},  // a missing folder on the way
+      {"C:\\a+b.txt\\x", ERROR_PATH_NOT_FOUND},
+      {"", ERROR_PATH_NOT_FOUND},  // as GetLongPathNameW's "" on NT
+      {"C:\\Program Files\\*", ERROR_INVALID_NAME},
+  };
+  for (const auto& f : failures) {
+    EXPECT_EQ(fs.GetShortPathName(f.path).error(), f.error) << f.path;
+    EXPECT_EQ(fs.GetLongPathName(f.path).error(), f.error) << f.path;
+  }
 }
 
 TEST_F(FileSystemTest, BootsInTheHostsCurrentDirectorySeenThroughItsDrive) {
