@@ -51,8 +51,8 @@ std::string TrimPart(std::string_view part, bool last) {
   if (part == "." || part == "..") return std::string(part);
   if (last) {
     while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.remove_suffix(1);
-  } else if (part.back() == '.' && part.find_first_not_of('.') != std::string_view::npos) {
-    part.remove_suffix(1);  // one period, as NT 4 and XP drop it ("test.." is "test.")
+  } else if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') {
+    part.remove_suffix(1);
   }
   return std::string(part);
 }

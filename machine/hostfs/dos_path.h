@@ -41,8 +41,8 @@ struct DosPath {
 };
 
 // Both separators, repeated ones collapsing; "X:name" is relative to X:'s current directory,
-// "\name" to the current drive's root; ".." never climbs above the root; a part that ends in a
-// period loses one (inner parts), and the last part loses its trailing periods and spaces unless a
+// "\name" to the current drive's root; ".." never climbs above the root; an inner part that ends
+// in a single period loses it, and the last part loses its trailing periods and spaces unless a
 // separator follows. Errors: ERROR_INVALID_NAME for an empty path or a drive that is no letter,
 // ERROR_BAD_PATHNAME for a UNC name without a share. `\\?\` and `\\.\` before `X:` or
 // `UNC\srv\share` name that path, its parts as written (so a host entry "nul" or "dots." is
@@ -58,7 +58,8 @@ void AppendPathParts(std::string_view rest, DosPath& path, bool verbatim);
 std::optional<std::string> DosDeviceName(std::string_view path);
 
 // A part as Windows reads it: the last part (no separator after it) loses its trailing periods
-// and spaces; an inner part that ends in a period loses one. "." and ".." and parts of three or
+// and spaces; an inner part that ends in a single period loses that period ("test.." stays, as
+// from Vista on), so a full path taken again is the same. "." and ".." and parts of three or
 // more periods stay as they are inside a path.
 std::string TrimPart(std::string_view part, bool last);
 

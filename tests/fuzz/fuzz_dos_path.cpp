@@ -52,9 +52,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const std::string& part : path->parts) Check(!part.empty() && part != "." && part != "..");
     const std::string formatted = path->Format();
     Check(formatted.rfind(path->Root(), 0) == 0);
-    // Parsing the full path again changes nothing.
-    Result<DosPath> again = ParsePath(formatted, fs.currentDirectories());
-    Check(again && again->Format() == formatted);
+    // Parsing the full path again changes nothing (a `\\?\` path's parts are as written).
+    if (!IsNamespacePath(text)) {
+      Result<DosPath> again = ParsePath(formatted, fs.currentDirectories());
+      Check(again && again->Format() == formatted);
+    }
+  }
+  if (Result<FullPathName> full = fs.GetFullPathName(text)) {
+    Check(!full->filePart || *full->filePart < full->path.size());
+    Check(!DosDeviceName(text) || full->path.rfind("\\\\.\\", 0) == 0);
   }
   Check(fs.DosExpandPath(text).size() <= kDosPathMax);
 

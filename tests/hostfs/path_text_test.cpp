@@ -37,8 +37,8 @@ TEST(FullPath, TextualAsOnWindows) {
       {"c:/test\\\\.\\.\\file", "c:\\test\\file", "file"},
       {"c:///test\\.\\.\\file//", "c:\\test\\file\\", nullptr},
       {"c:///test\\..\\file\\..\\//", "c:\\", nullptr},
-      {"c:/test../file", "c:\\test.\\file", "file"},
-      {"c:.", "C:\\Program Files\\Sub", "Sub"},  // drive-relative: the machine's own form
+      {"c:/test../file", "c:\\test..\\file", "file"},  // Vista's; NT 4 and XP give "test."
+      {"c:.", "C:\\Program Files\\Sub", "Sub"},        // drive-relative: the machine's own form
       {"c:foo/bar", "C:\\Program Files\\Sub\\foo\\bar", "bar"},
       {"\\foo", "C:\\foo", "foo"},
       {"..", "C:\\Program Files", "Program Files"},
