@@ -9,13 +9,11 @@
 namespace {
 
 // The rewritten pattern as codes: '*', '<' (to the last period), '>' (one character, none at a
-// period or the end), '"' (a period, or nothing at the end), else a literal.
+// period or the end), '"' (a period, or nothing at the end), else a literal. A pattern whose last
+// character is a period asks for no extension.
 std::string Rewrite(std::string pattern) {
-  bool dropped = false;
-  while (!pattern.empty() && (pattern.back() == '.' || pattern.back() == ' ')) {
-    dropped |= pattern.back() == '.';
-    pattern.pop_back();
-  }
+  const bool endsInPeriod = !pattern.empty() && pattern.back() == '.';
+  while (!pattern.empty() && (pattern.back() == '.' || pattern.back() == ' ')) pattern.pop_back();
   pattern = machine::hostfs::FoldCase(pattern);
   std::string codes, literal;  // literal[i] != 0 marks a literal code
   for (size_t i = 0; i < pattern.size(); ++i) {
@@ -35,9 +33,13 @@ std::string Rewrite(std::string pattern) {
     codes += code;
     literal += isLiteral ? 'L' : 'W';
   }
-  if (dropped && !codes.empty() && literal.back() == 'W' &&
-      (codes.back() == '*' || codes.back() == '>')) {
-    if (codes.back() == '*') codes.back() = '<';
+  for (size_t i = 0; i + 1 < codes.size(); ++i) {  // "<<" is "*<"
+    if (codes[i] == '<' && codes[i + 1] == '<' && literal[i] == 'W' && literal[i + 1] == 'W') {
+      codes[i] = '*';
+    }
+  }
+  if (endsInPeriod && !codes.empty()) {  // no extension
+    if (codes.back() == '*' && literal.back() == 'W') codes.back() = '<';
     codes += '"';
     literal += 'W';
   }
