@@ -129,12 +129,12 @@ TEST_F(PlainSession, ReportThenListingsAndPromptsUntilAnEmptyProgramName) {
 
 // Patterns as a user types them, listed as Windows lists them: "?" gives "." and "..", a
 // trailing blank drops the period before it ("*. " is every entry), "*." the names without an
-// extension (".profile" through its alias PROFIL~1).
+// extension (".profile" through its alias PROFIL~1), "nul" the device, as Windows 98 reports it.
 TEST_F(PlainSession, PatternsListAsOnWindows) {
   const std::string dots =
       ".            = .                    [DIR]         0 bytes\r\n"
       "..           = ..                   [DIR]         0 bytes\r\n";
-  const Outcome outcome = RunReda(Session(), "?\nnothing\n*. \nnothing\n*.\nq\n");
+  const Outcome outcome = RunReda(Session(), "?\nnothing\n*. \nnothing\n*.\nnothing\nnul\nq\n");
   EXPECT_EQ(Transcript(outcome), std::string(kReport) + "Enter a File Spec: ?\r\n" + dots +
                                      "\r\nEnter a Program name: nothing\r\n"
                                      "Enter a File Spec: *. \r\n" +
@@ -144,6 +144,9 @@ TEST_F(PlainSession, PatternsListAsOnWindows) {
                                      dots +
                                      "PROFIL~1     = .profile             [34]         17 bytes\r\n"
                                      "COMMON~1     = Common Files         [DIR]         0 bytes\r\n"
+                                     "\r\nEnter a Program name: nothing\r\n"
+                                     "Enter a File Spec: nul\r\n"
+                                     "nul          = nul                  [64]          0 bytes\r\n"
                                      "\r\nEnter a Program name: q\r\n");
   EXPECT_EQ(outcome.exitCode, 0);
 }

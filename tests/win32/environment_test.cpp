@@ -41,16 +41,35 @@ TEST_F(EnvironmentVariables, GetCopiesTheValueOrTellsTheSizeNeeded) {
   }
 }
 
+// As Wine's conformance suite records it: NT keeps a variable set to "", whose value then
+// reads as 0 with "" copied out and the last error as it was; 9x removes it.
+TEST(EnvironmentVariablesByProfile, AnEmptyValueOnNtAndOn9x) {
+  for (const System system : {System::Nt4, System::Win98}) {
+    test::Win32Machine m(system);
+    m.environment.Set("RedaEmpty", "");
+    ASSERT_EQ(m.Call("kernel32", "SetEnvironmentVariableA", {m.Text("RedaSet"), m.Text("")}), 1u);
+    for (const std::string_view name : {"RedaEmpty", "RedaSet"}) {
+      const uint32_t buffer = m.Buffer(8, 'x');
+      m.env.lastError = 1234;
+      EXPECT_EQ(m.Call("kernel32", "GetEnvironmentVariableA", {m.Text(name), buffer, 8}), 0u);
+      if (system == System::Nt4) {
+        EXPECT_EQ(m.env.lastError, 1234u) << name << ": the last error as it was";
+        EXPECT_EQ(m.StringAt(buffer), "") << name;
+      } else {
+        EXPECT_EQ(m.env.lastError, ERROR_ENVVAR_NOT_FOUND) << name;
+        EXPECT_EQ(m.Load<uint8_t>(buffer), 'x') << name;
+      }
+    }
+    EXPECT_EQ(m.environment.Get("RedaSet").has_value(), system == System::Nt4);
+  }
+}
+
 TEST_F(EnvironmentVariables, MissingEmptyAndBadPointers) {
   uint32_t buffer;
   EXPECT_EQ(Get("RedaNoSuchVariable", 260, buffer), 0u);
   EXPECT_EQ(env.lastError, ERROR_ENVVAR_NOT_FOUND);
-  // As NT does (Wine's conformance suite, kernel32's environment tests): an empty value is
-  // copied out and leaves the last error; a null name is not found, an empty name neither.
-  env.lastError = 1234;
-  EXPECT_EQ(Get("RedaEmpty", 260, buffer), 0u);
-  EXPECT_EQ(env.lastError, 1234u) << "set but empty leaves the last error as it was";
-  EXPECT_EQ(StringAt(buffer), "");
+  // A null name is not found, an empty name neither (Wine's conformance suite, kernel32's
+  // environment tests).
   EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {0, Buffer(8), 8}), 0u);
   EXPECT_EQ(env.lastError, ERROR_ENVVAR_NOT_FOUND) << "a null name";
   env.lastError = 0;

@@ -6,14 +6,26 @@
 namespace machine::win32 {
 
 // GetEnvironmentVariableA (kernel32)
-// A null name finds nothing, as on NT. A set but empty variable gives 0 with "" copied out and
-// the last error left as it was, so a caller that cleared it tells it from a missing one.
+namespace {
+
+// NT keeps a variable whose value is empty; 9x has none: setting "" removes the variable.
+bool KeepsEmptyValues(const Env& env) {
+  return env.profile.system == System::Nt4;
+}
+
+}  // namespace
+
+// A null name finds nothing, as on NT. On NT a set but empty variable gives 0 with "" copied out
+// and the last error left as it was, so a caller that cleared it tells it from a missing one; on
+// 9x it is not there.
 uint32_t GetEnvironmentVariableA(Env& env, Str name, Ptr buffer, uint32_t size) {
   if (name.IsNull()) return env.Fail(ERROR_ENVVAR_NOT_FOUND);
   const std::optional<std::string> key = env.ReadString(name);
   if (!key) return 0;
   const std::optional<std::string> value = env.environment.Get(*key);
-  if (!value) return env.Fail(ERROR_ENVVAR_NOT_FOUND);
+  if (!value || (value->empty() && !KeepsEmptyValues(env))) {
+    return env.Fail(ERROR_ENVVAR_NOT_FOUND);
+  }
   return env.CopyOut(buffer, size, *value);
 }
 
@@ -31,7 +43,11 @@ uint32_t SetEnvironmentVariableA(Env& env, Str name, Str value) {
   }
   const std::optional<std::string> text = env.ReadString(value);
   if (!text) return 0;
-  env.environment.Set(*key, *text);
+  if (text->empty() && !KeepsEmptyValues(env)) {
+    env.environment.Set(*key, std::nullopt);
+  } else {
+    env.environment.Set(*key, *text);
+  }
   return 1;
 }
 
