@@ -77,11 +77,10 @@ bool IsForbiddenNameChar(unsigned char c) {
 
 std::optional<std::string> DosDeviceName(std::string_view path) {
   if (path.size() >= 2 && IsPathSeparator(path[0]) && IsPathSeparator(path[1])) return std::nullopt;
-  size_t start = path.find_last_of("\\/");
-  if (start == std::string_view::npos)
-    start = path.size() >= 2 && path[1] == ':' ? 2 : 0;
-  else
-    ++start;
+  const size_t separator = path.find_last_of("\\/");
+  const size_t start = separator != std::string_view::npos  ? separator + 1
+                       : path.size() >= 2 && path[1] == ':' ? 2
+                                                            : 0;
   std::string_view name = path.substr(start);
   name = name.substr(0, name.find_first_of(".:"));
   while (!name.empty() && name.back() == ' ') name.remove_suffix(1);

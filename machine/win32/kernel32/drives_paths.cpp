@@ -56,8 +56,7 @@ uint32_t SetCurrentDirectoryA(Env& env, Str path) {
 uint32_t GetFullPathNameA(Env& env, Str fileName, uint32_t length, Ptr buffer, Ptr filePart) {
   if (fileName.IsNull()) return 0;
   const std::optional<std::string> name = env.ReadString(fileName);
-  if (!name) return 0;
-  if (name->empty()) return 0;
+  if (!name || name->empty()) return 0;
   const hostfs::Result<hostfs::FullPathName> full = env.files.GetFullPathName(*name);
   if (!full) return env.Fail(full.error());
   return StoreFilePart(env, buffer, filePart, env.CopyOut(buffer, length, full->path), *full);

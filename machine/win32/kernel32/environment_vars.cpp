@@ -5,7 +5,6 @@
 
 namespace machine::win32 {
 
-// GetEnvironmentVariableA (kernel32)
 namespace {
 
 // NT keeps a variable whose value is empty; 9x has none: setting "" removes the variable.
@@ -15,6 +14,7 @@ bool KeepsEmptyValues(const Env& env) {
 
 }  // namespace
 
+// GetEnvironmentVariableA (kernel32)
 // A null name finds nothing, as on NT. On NT a set but empty variable gives 0 with "" copied out
 // and the last error left as it was, so a caller that cleared it tells it from a missing one; on
 // 9x it is not there.
@@ -30,6 +30,7 @@ uint32_t GetEnvironmentVariableA(Env& env, Str name, Ptr buffer, uint32_t size) 
 }
 
 // SetEnvironmentVariableA (kernel32)
+// On 9x an empty value removes the variable, as those systems keep none.
 uint32_t SetEnvironmentVariableA(Env& env, Str name, Str value) {
   const std::optional<std::string> key = env.ReadString(name);
   if (!key) return 0;
