@@ -95,6 +95,8 @@ TEST(FullPath, TextualAsOnWindows) {
       {"//?/foo/.", "\\\\?\\foo", "foo"},
       {"//?/foo/..", "\\\\?\\", nullptr},
       {"\\\\.\\nul", "\\\\.\\nul", "nul"},
+      {"//./nul/..", "\\\\.\\", nullptr},  // ".." right after a device or the root
+      {"c:\\nul\\..", "c:\\", nullptr},
       {"\\??\\foo", "C:\\??\\foo", "foo"},
   };
   const CurrentDirectories cwd = Cwd();
