@@ -41,8 +41,9 @@ TEST_F(FileSystemTest, Win32SearchOrderDotsAndShortNames) {
 
 // Every pattern of the table that Wine's conformance suite runs on Windows (kernel32's file
 // tests, test_FindFirstFile_wildcards), with the entries Windows lists for it. Windows also
-// matches short names; the machine's aliases for these names have Windows' own forms (leading
-// periods skipped: ".a" is A~1), so the lists are Windows' lists.
+// matches short names; the machine's aliases for these names are made as Windows makes them
+// (leading periods skipped, no extension for ".a"), so the lists are Windows' lists but for the
+// two rows marked below.
 TEST_F(FileSystemTest, Win32PatternsListWhatWindowsLists) {
   tree_.Folder("w");
   for (const char* name : {"..a", "..a.a", ".a", ".a..a", ".a.a", ".aaa", "a", "a..a", "a.a",
