@@ -1,80 +1,124 @@
-#include "demo/launch_options.h"
-
-#include <unistd.h>
+#include "launcher/command_line.h"
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "machine/profiles.h"
 #include "platform/win32_records.h"
+#include "tests/support/temp_folder.h"
 
+namespace launcher {
 namespace {
 
 namespace fs = std::filesystem;
-using demo::CommandLine;
+using machine::System;
+using machine::terminal::Answers;
+using machine::terminal::UiChoice;
 
-constexpr demo::SystemChoice kSystems[] = {{"win31", "Windows 3.1"}, {"nt4", "Windows NT 4.0"}};
-
-class LaunchOptionsTest : public testing::Test {
+class CommandLineTest : public testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = fs::temp_directory_path() / ("reda-options-" + std::to_string(getpid()));
-    fs::create_directories(folder_ / "cd");
-    fs::create_directories(folder_ / "a,b");
-    fs::create_directories(folder_ / "a");
+  CommandLineTest() {
+    folder_.Folder("cd");
+    folder_.Folder("a,b");
+    folder_.Folder("a");
   }
-  void TearDown() override { fs::remove_all(folder_); }
+  std::string Folder(const std::string& name) const { return folder_.Host(name); }
 
-  CommandLine Parse(std::vector<std::string> args) {
-    std::vector<std::string_view> views(args.begin(), args.end());
-    return demo::ParseCommandLine(views, kSystems);
-  }
-  std::string Folder(const std::string& name) const { return (folder_ / name).string(); }
-
-  fs::path folder_;
+  test_support::TempFolder folder_{"options"};
 };
 
-TEST_F(LaunchOptionsTest, NoOptionsRunWithTheDefaults) {
+CommandLine Parse(const std::vector<std::string>& args) {
+  return ParseCommandLine(args);
+}
+
+TEST_F(CommandLineTest, NoOptionsRunWithTheDefaults) {
   const CommandLine line = Parse({});
   EXPECT_EQ(line.action, CommandLine::Action::Run);
-  EXPECT_EQ(line.options.system, "");
-  EXPECT_TRUE(line.options.drives.empty());
-  EXPECT_TRUE(line.options.autoDrives);
-  EXPECT_EQ(line.options.ui, demo::FrontEndChoice::Auto);
-  EXPECT_EQ(line.options.answer, demo::AnswerChoice::Ask);
+  EXPECT_EQ(line.options.system, machine::kDefaultSystem);
+  EXPECT_TRUE(line.options.drives.drives.empty());
+  EXPECT_TRUE(line.options.drives.removedLetters.empty());
+  EXPECT_TRUE(line.options.drives.shares.empty());
+  EXPECT_TRUE(line.options.drives.drivesFromMounts);
+  EXPECT_EQ(line.options.ui, UiChoice::Auto);
+  EXPECT_EQ(line.options.answers, Answers::Ask);
   EXPECT_EQ(line.options.traceFile, "");
 }
 
-TEST_F(LaunchOptionsTest, EveryOptionLandsInItsSetting) {
-  const CommandLine line =
-      Parse({"--system=nt4", "--drive=d=" + Folder("cd") + ",cdrom", "--drive=E=" + Folder("a"),
-             "--drive=C=", "--no-auto-drives", "--share=\\\\Server\\Pub=" + Folder("a"),
-             "--ui=plain", "--trace=/tmp/trace.log", "--answer=no", "--system=win31"});
-  ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
-  const demo::LaunchOptions& o = line.options;
-  EXPECT_EQ(o.system, "win31");  // the last one given wins
-  ASSERT_EQ(o.drives.size(), 3u);
-  EXPECT_EQ(o.drives[0].letter, 'D');
-  EXPECT_EQ(o.drives[0].hostFolder, fs::canonical(folder_ / "cd").string());
-  EXPECT_EQ(o.drives[0].type, platform::DRIVE_CDROM);
-  EXPECT_EQ(o.drives[1].letter, 'E');
-  EXPECT_FALSE(o.drives[1].type.has_value());
-  EXPECT_EQ(o.drives[2].letter, 'C');
-  EXPECT_EQ(o.drives[2].hostFolder, "");  // removed
-  EXPECT_FALSE(o.autoDrives);
-  ASSERT_EQ(o.shares.size(), 1u);
-  EXPECT_EQ(o.shares[0].server, "Server");
-  EXPECT_EQ(o.shares[0].share, "Pub");
-  EXPECT_EQ(o.shares[0].hostFolder, fs::canonical(folder_ / "a").string());
-  EXPECT_EQ(o.ui, demo::FrontEndChoice::Plain);
-  EXPECT_EQ(o.traceFile, "/tmp/trace.log");
-  EXPECT_EQ(o.answer, demo::AnswerChoice::No);
+// Command lines that run, and what each must have set.
+TEST_F(CommandLineTest, SpellingsAbbreviationsAndTheLastOneWinning) {
+  using Check = std::function<void(const LaunchOptions&)>;
+  const auto system = [](System s) { return Check([=](auto& o) { EXPECT_EQ(o.system, s); }); };
+  const auto ui = [](UiChoice u) { return Check([=](auto& o) { EXPECT_EQ(o.ui, u); }); };
+  const auto answers = [](Answers a) { return Check([=](auto& o) { EXPECT_EQ(o.answers, a); }); };
+  const auto trace = [](std::string t) {
+    return Check([=](auto& o) { EXPECT_EQ(o.traceFile, t); });
+  };
+  const Check noAutoDrives = [](auto& o) { EXPECT_FALSE(o.drives.drivesFromMounts); };
+  // The drives as (letter, folder under the fixture) in order, and the removed letters.
+  const auto drives = [this](std::vector<std::pair<char, std::string>> mapped,
+                             std::vector<char> removed) {
+    for (auto& [letter, folder] : mapped) folder = Folder(folder);
+    return Check([=](const LaunchOptions& o) {
+      std::vector<std::pair<char, std::string>> got;
+      for (const auto& d : o.drives.drives) got.emplace_back(d.letter, d.hostFolder);
+      EXPECT_EQ(got, mapped);
+      EXPECT_EQ(o.drives.removedLetters, removed);
+    });
+  };
+  // The shares as (SERVER\SHARE, folder under the fixture) in order.
+  const auto shares = [this](std::vector<std::pair<std::string, std::string>> mapped) {
+    for (auto& [name, folder] : mapped) folder = Folder(folder);
+    return Check([=](const LaunchOptions& o) {
+      std::vector<std::pair<std::string, std::string>> got;
+      for (const auto& s : o.drives.shares)
+        got.emplace_back(s.server + "\\" + s.share, s.hostFolder);
+      EXPECT_EQ(got, mapped);
+    });
+  };
+
+  const struct Case {
+    std::vector<std::string> args;
+    Check check;
+  } cases[] = {
+      {{"--system=nt4"}, system(System::Nt4)},
+      {{"--system", "nt4"}, system(System::Nt4)},
+      {{"--sys=win31"}, system(System::Win31)},
+      {{"--sy", "win95"}, system(System::Win95)},
+      {{"--system=nt4", "--system", "winme"}, system(System::WinMe)},
+      {{"--ui", "plain"}, ui(UiChoice::Plain)},
+      {{"--u=window", "--ui=plain"}, ui(UiChoice::Plain)},
+      {{"--answer", "yes"}, answers(Answers::Yes)},
+      {{"--an=yes", "--answer=no"}, answers(Answers::No)},
+      {{"--trace", "/tmp/t.log"}, trace("/tmp/t.log")},
+      {{"--tr=/tmp/a", "--trace=/tmp/b"}, trace("/tmp/b")},
+      {{"--no-auto-drives"}, noAutoDrives},
+      {{"--no"}, noAutoDrives},
+      {{"--drive", "e=" + Folder("a"), "--dr=F=" + Folder("cd")},
+       drives({{'E', "a"}, {'F', "cd"}}, {})},
+      {{"--drive=D=" + Folder("a"), "--drive=d=" + Folder("cd")}, drives({{'D', "cd"}}, {})},
+      {{"--drive=C=", "--drive=C=" + Folder("a")}, drives({{'C', "a"}}, {})},
+      {{"--drive=C=" + Folder("a"), "--drive=c="}, drives({}, {'C'})},
+      {{"--drive=X=" + Folder("a") + "/../cd"}, drives({{'X', "cd"}}, {})},
+      {{"--share=\\\\srv\\pub=" + Folder("a"), "--sh", "\\\\SRV\\Pub=" + Folder("cd")},
+       shares({{"SRV\\Pub", "cd"}})},
+      {{"--share=\\\\srv\\pub=" + Folder("a"), "--share=\\\\srv\\doc=" + Folder("cd")},
+       shares({{"srv\\pub", "a"}, {"srv\\doc", "cd"}})},
+      {{"--ui=plain", "--"}, ui(UiChoice::Plain)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const CommandLine line = Parse(c.args);
+    ASSERT_EQ(line.action, CommandLine::Action::Run) << line.error;
+    c.check(line.options);
+  }
 }
 
-TEST_F(LaunchOptionsTest, DriveTypesAndCommasInFolderNames) {
-  struct Case {
+TEST_F(CommandLineTest, DriveTypesAndCommasInFolderNames) {
+  const struct Case {
     std::string value;
     std::string folder;
     std::optional<uint32_t> type;
@@ -85,66 +129,82 @@ TEST_F(LaunchOptionsTest, DriveTypesAndCommasInFolderNames) {
       {"X=" + Folder("a") + ",ram", "a", platform::DRIVE_RAMDISK},
       {"X=" + Folder("a,b"), "a,b", std::nullopt},  // the comma belongs to the folder
       {"X=" + Folder("a,b") + ",cdrom", "a,b", platform::DRIVE_CDROM},
-      {"X=" + Folder("a") + "/../cd", "cd", std::nullopt},  // canonical
   };
   for (const Case& c : cases) {
     const CommandLine line = Parse({"--drive=" + c.value});
     ASSERT_EQ(line.action, CommandLine::Action::Run) << c.value << ": " << line.error;
-    ASSERT_EQ(line.options.drives.size(), 1u);
-    EXPECT_EQ(line.options.drives[0].hostFolder, fs::canonical(folder_ / c.folder).string());
-    EXPECT_EQ(line.options.drives[0].type, c.type) << c.value;
+    ASSERT_EQ(line.options.drives.drives.size(), 1u);
+    EXPECT_EQ(line.options.drives.drives[0].hostFolder, Folder(c.folder));
+    EXPECT_EQ(line.options.drives.drives[0].type, c.type) << c.value;
   }
 }
 
-TEST_F(LaunchOptionsTest, BadArgumentsAreNamedInTheMessage) {
-  struct Case {
-    std::string arg;
+TEST_F(CommandLineTest, EveryBadFormIsNamedInTheMessage) {
+  const struct Case {
+    std::vector<std::string> args;
     std::string message;
   } cases[] = {
-      {"--system=win2000", "--system: unknown system 'win2000' (win31|nt4)"},
-      {"--system", "--system needs a value: --system=..."},
-      {"--ui=full", "--ui: unknown value 'full' (auto|window|plain)"},
-      {"--answer=maybe", "--answer: unknown value 'maybe' (ask|yes|no)"},
-      {"--answer=", "--answer: unknown value '' (ask|yes|no)"},
-      {"--trace=", "--trace needs a file name"},
-      {"--drive=" + Folder("a"), "--drive: '" + Folder("a") + "' is not X=PATH[,TYPE]"},
-      {"--drive=1=/tmp", "--drive: '1=/tmp' is not X=PATH[,TYPE]"},
-      {"--drive=D=" + Folder("a") + ",floppy",
+      {{"--system=win2000"}, "--system: unknown system 'win2000' (win31|win95|win98|winme|nt4)"},
+      {{"--sys", "win2000"}, "--system: unknown system 'win2000' (win31|win95|win98|winme|nt4)"},
+      {{"--system"}, "--system needs a value: --system=VALUE or --system VALUE"},
+      {{"--dri"}, "--drive needs a value: --drive=VALUE or --drive VALUE"},
+      {{"--ui=full"}, "--ui: unknown value 'full' (auto|window|plain)"},
+      {{"--answer=maybe"}, "--answer: unknown value 'maybe' (ask|yes|no)"},
+      {{"--answer="}, "--answer: unknown value '' (ask|yes|no)"},
+      {{"--trace="}, "--trace needs a file name"},
+      {{"--trace", ""}, "--trace needs a file name"},
+      {{"--drive=" + Folder("a")}, "--drive: '" + Folder("a") + "' is not X=PATH[,TYPE]"},
+      {{"--drive=1=/tmp"}, "--drive: '1=/tmp' is not X=PATH[,TYPE]"},
+      {{"--drive=D=" + Folder("a") + ",floppy"},
        "--drive: unknown drive type 'floppy' (fixed, removable, cdrom, network or ram)"},
-      {"--drive=D=" + Folder("missing"), "--drive: '" + Folder("missing") + "' is not a folder"},
-      {"--share=//srv/pub=/tmp", "--share: '//srv/pub=/tmp' is not \\\\SERVER\\SHARE=PATH"},
-      {"--share=\\\\srv=/tmp", "--share: '\\\\srv=/tmp' is not \\\\SERVER\\SHARE=PATH"},
-      {"--share=\\\\srv\\=/tmp", "--share: '\\\\srv\\=/tmp' is not \\\\SERVER\\SHARE=PATH"},
-      {"--share=\\\\srv\\a\\b=/tmp", "--share: '\\\\srv\\a\\b=/tmp' is not \\\\SERVER\\SHARE=PATH"},
-      {"--share=\\\\srv\\pub=" + Folder("missing"),
+      {{"--drive=D=" + Folder("missing")}, "--drive: '" + Folder("missing") + "' is not a folder"},
+      {{"--share=//srv/pub=/tmp"}, "--share: '//srv/pub=/tmp' is not \\\\SERVER\\SHARE=PATH"},
+      {{"--share=\\\\srv=/tmp"}, "--share: '\\\\srv=/tmp' is not \\\\SERVER\\SHARE=PATH"},
+      {{"--share=\\\\srv\\=/tmp"}, "--share: '\\\\srv\\=/tmp' is not \\\\SERVER\\SHARE=PATH"},
+      {{"--share=\\\\srv\\a\\b=/tmp"},
+       "--share: '\\\\srv\\a\\b=/tmp' is not \\\\SERVER\\SHARE=PATH"},
+      {{"--share=\\\\srv\\pub=" + Folder("missing")},
        "--share: '" + Folder("missing") + "' is not a folder"},
-      {"--no-auto-drives=yes", "--no-auto-drives takes no value"},
-      {"--colour=red", "unknown option '--colour'"},
-      {"-x", "unexpected argument '-x'; reda takes options only"},
-      {"dir", "unexpected argument 'dir'; reda takes options only"},
+      {{"--no-auto-drives=yes"}, "--no-auto-drives takes no value"},
+      {{"--no=yes"}, "--no-auto-drives takes no value"},
+      {{"--help=me"}, "--help takes no value"},
+      {{"--s=win31"}, "option '--s' is ambiguous: --system, --share"},
+      {{"--colour=red"}, "unknown option '--colour'"},
+      {{"--systems=win31"}, "unknown option '--systems'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"dir"}, "unexpected argument 'dir'; reda takes options only"},
+      {{"-"}, "unexpected argument '-'; reda takes options only"},
+      {{"--", "--help"}, "unexpected argument '--help'; reda takes options only"},
   };
   for (const Case& c : cases) {
-    const CommandLine line = Parse({"--ui=plain", c.arg, "--help"});
-    EXPECT_EQ(line.action, CommandLine::Action::Error) << c.arg;
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::vector<std::string> args{"--ui=plain"};  // a good option first changes nothing
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const CommandLine line = Parse(args);
+    EXPECT_EQ(line.action, CommandLine::Action::Error);
     EXPECT_EQ(line.error, c.message);
   }
 }
 
-TEST_F(LaunchOptionsTest, HelpAndVersionWinOverWhatFollows) {
+TEST_F(CommandLineTest, HelpAndVersionWinOverWhatFollows) {
   EXPECT_EQ(Parse({"--ui=plain", "--help", "--bogus"}).action, CommandLine::Action::Help);
   EXPECT_EQ(Parse({"-h"}).action, CommandLine::Action::Help);
+  EXPECT_EQ(Parse({"--he"}).action, CommandLine::Action::Help);
   EXPECT_EQ(Parse({"--version", "--help"}).action, CommandLine::Action::Version);
+  EXPECT_EQ(Parse({"--v"}).action, CommandLine::Action::Version);
+  EXPECT_EQ(Parse({"--bogus", "--help"}).action, CommandLine::Action::Error);
 }
 
-TEST_F(LaunchOptionsTest, UsageListsEverySystemAndOption) {
-  const std::string usage = demo::UsageText(kSystems, "nt4");
+TEST_F(CommandLineTest, UsageListsEverySystemAndOption) {
+  const std::string usage = UsageText();
   for (const char* text :
-       {"--system=NAME", "(default: nt4)", "win31   Windows 3.1", "nt4     Windows NT 4.0",
+       {"--system=NAME", "(default: win98)", "win31   Windows 3.1", "nt4     Windows NT 4.0",
         "--drive=X=PATH[,TYPE]", "--drive=X= ", "--no-auto-drives",
         "--share=\\\\SERVER\\SHARE=PATH", "--ui=auto|window|plain", "--trace=FILE",
-        "--answer=ask|yes|no", "--help", "--version"}) {
+        "--answer=ask|yes|no", "--help", "--version", "the last one wins", "C:\\usr\\bin\\*"}) {
     EXPECT_NE(usage.find(text), std::string::npos) << text;
   }
 }
 
 }  // namespace
+}  // namespace launcher

@@ -1,0 +1,96 @@
+#include "launcher/boot.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <optional>
+#include <string>
+
+#include "demo/program_entry.h"
+#include "machine/machine.h"
+#include "machine/terminal/terminal_window.h"
+#include "platform/fault.h"
+
+namespace launcher {
+namespace {
+
+// The module's file name, as the terminal first puts it in the caption: the DOS path of the
+// binary where a drive holds it.
+std::string ModuleFileName(machine::Machine& machine) {
+  std::error_code error;
+  const std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (!error) {
+    if (std::optional<std::string> dos = machine.files().DosPathOfHost(binary.string(), true)) {
+      return *dos;
+    }
+  }
+  return "REDA.EXE";
+}
+
+struct TraceFile {
+  std::FILE* file = nullptr;
+  ~TraceFile() {
+    if (file != nullptr) std::fclose(file);
+  }
+};
+
+int Boot(const LaunchOptions& options) {
+  TraceFile trace;
+  if (!options.traceFile.empty()) {
+    trace.file = std::fopen(options.traceFile.c_str(), "w");
+    if (trace.file == nullptr) {
+      return ReportBadOption("--trace: cannot write '" + options.traceFile +
+                             "': " + std::strerror(errno));
+    }
+  }
+
+  machine::MachineConfig config;
+  config.system = options.system;
+  config.traceFile = trace.file;
+  config.drives = options.drives;
+  // Made before the front end takes the terminal, so that a machine that cannot be set up is a
+  // message on a screen left as it was.
+  auto machine = std::make_unique<machine::Machine>(std::move(config));
+
+  std::string frontEndError;
+  std::unique_ptr<machine::terminal::FrontEnd> frontEnd =
+      machine::terminal::MakeFrontEnd(options.ui, &frontEndError);
+  if (!frontEnd) return ReportBadOption("--ui: " + frontEndError);
+
+  machine::terminal::TerminalWindow terminal(machine->cpu(), machine->runtime(),
+                                             std::move(frontEnd), ModuleFileName(*machine),
+                                             options.answers);
+  machine->user().SetDialogHost(&terminal.Dialogs());
+  const platform::Task task = machine->TaskWith(terminal);
+  return machine->RunTask([&] { demo::ProgramEntry(task); }, [&] { terminal.SendHeldOutput(); });
+}
+
+int MachineFailed(const std::string& message) {
+  std::fprintf(stderr, "reda: %s\n", message.c_str());
+  return machine::Machine::kFaultExitCode;
+}
+
+}  // namespace
+
+int ReportBadOption(const std::string& message) {
+  std::fprintf(stderr, "reda: %s\n%.*s\n", message.c_str(), static_cast<int>(kTryHelp.size()),
+               kTryHelp.data());
+  return kBadOptionExitCode;
+}
+
+int BootAndRun(const LaunchOptions& options) {
+  // The task's own faults are RunTask's; what reaches here came before the task or from the host.
+  // The front end is gone by now, so the terminal is back for the message.
+  try {
+    return Boot(options);
+  } catch (const platform::MachineFault& fault) {
+    return MachineFailed(std::string("cannot set up the machine: ") + fault.what());
+  } catch (const std::bad_alloc&) {
+    return MachineFailed("out of memory");
+  }
+}
+
+}  // namespace launcher
