@@ -2,20 +2,35 @@
 # whole test suite. Both work from a fresh clone with nothing else set up.
 JOBS ?= $(shell nproc)
 ARGS ?=
+# Extra configure arguments, such as -DREDA_TESTS=OFF -DREDA_BENCH=OFF where GoogleTest and
+# Google Benchmark are not installed.
+CONFIGURE ?=
+PREFIX ?= /usr/local
 
-.PHONY: all build run test sanitize fuzz bench clean
+.PHONY: all configure build run test install sanitize fuzz bench clean
 
 all: build
 
-build:
-	cmake --preset default
+configure:
+	cmake --preset default $(CONFIGURE)
+
+build: configure
 	cmake --build --preset default -j $(JOBS)
 
-run: build
-	./build/bin/reda $(ARGS)
+# reda alone; its normal ends (0, 1 at Call32's question, 255 when the window closes) are no
+# failure of make's.
+run: configure
+	cmake --build --preset default -j $(JOBS) --target reda
+	@./build/bin/reda $(ARGS); status=$$?; \
+	  case $$status in 0|1|255) ;; *) exit $$status ;; esac
 
 test: build
 	ctest --preset default -j $(JOBS)
+
+# bin/reda, its man page and its bash completion under PREFIX.
+install: configure
+	cmake --build --preset default -j $(JOBS) --target reda
+	cmake --install build --prefix $(PREFIX)
 
 sanitize:
 	cmake --preset sanitize

@@ -24,3 +24,16 @@ function(reda_add_subfolders)
     endif()
   endforeach()
 endfunction()
+
+# find_package(package), or a stop that names the Debian packages and the option that turns off
+# what needs it.
+macro(reda_require_package package option what debian)
+  find_package(${package} QUIET)
+  if(NOT ${package}_FOUND)
+    message(FATAL_ERROR
+      "${option} is ON and needs ${what}, which was not found.\n"
+      "Install it (Debian: apt-get install ${debian}), or configure with -D${option}=OFF. "
+      "reda itself needs neither GoogleTest nor Google Benchmark: "
+      "make run CONFIGURE=\"-DREDA_TESTS=OFF -DREDA_BENCH=OFF\" builds and starts it alone.")
+  endif()
+endmacro()
