@@ -216,7 +216,7 @@ std::string Refused(int code, std::string_view arg) {
     if (o.name != nullptr && std::string_view(o.name).starts_with(given.substr(2)))
       candidates += (candidates.empty() ? "--" : ", --") + std::string(o.name);
   }
-  if (candidates.empty()) return "unknown option " + Quoted(given);
+  if (candidates.empty() || given == "--") return "unknown option " + Quoted(given);
   return "option " + Quoted(given) + " is ambiguous: " + candidates;
 }
 
@@ -244,8 +244,7 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   opterr = 0;  // the messages are ours
   optind = 0;  // a fresh scan, even after an earlier parse
   for (;;) {
-    int index = -1;
-    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions.data(), &index);
+    const int code = getopt_long(argc, argv.data(), kShortOptions, kLongOptions.data(), nullptr);
     if (code == -1) break;
     switch (code) {
       case 'h':

@@ -171,6 +171,7 @@ TEST_F(CommandLineTest, EveryBadFormIsNamedInTheMessage) {
       {{"--s=win31"}, "option '--s' is ambiguous: --system, --share"},
       {{"--colour=red"}, "unknown option '--colour'"},
       {{"--systems=win31"}, "unknown option '--systems'"},
+      {{"--=win31"}, "unknown option '--'"},
       {{"-x"}, "unknown option '-x'"},
       {{"dir"}, "unexpected argument 'dir'; reda takes options only"},
       {{"-"}, "unexpected argument '-'; reda takes options only"},
