@@ -3,9 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <iterator>
+
+#include "machine/terminal/end_deadline.h"
+#include "machine/terminal/fatal_signals.h"
 
 namespace machine::terminal {
 namespace {
@@ -14,14 +19,20 @@ namespace {
 volatile sig_atomic_t gInterrupts = 0, gHangups = 0, gResizes = 0;
 int gWakeWrite = -1;
 
-constexpr int kWatched[] = {SIGINT, SIGHUP, SIGWINCH, SIGPIPE};
-struct sigaction gPrevious[sizeof kWatched / sizeof kWatched[0]];
+constexpr auto kWatched = [] {
+  std::array<int, std::size(kEndSignals) + 1> all{};
+  std::copy(std::begin(kEndSignals), std::end(kEndSignals), all.begin());
+  all.back() = SIGWINCH;
+  return all;
+}();
+struct sigaction gPrevious[std::size(kWatched)];
 
 void OnSignal(int sig) {
   const int savedErrno = errno;
   if (sig == SIGINT) gInterrupts = gInterrupts + 1;
-  if (sig == SIGHUP) gHangups = gHangups + 1;
+  if (sig == SIGHUP || sig == SIGTERM) gHangups = gHangups + 1;
   if (sig == SIGWINCH) gResizes = gResizes + 1;
+  if (sig == SIGINT || sig == SIGHUP || sig == SIGTERM) EndDeadline::Start();
   if (gWakeWrite >= 0 && sig != SIGPIPE) {
     const char byte = 0;
     [[maybe_unused]] const ssize_t n = write(gWakeWrite, &byte, 1);  // a full pipe wakes anyway
@@ -49,11 +60,13 @@ void EndWatch::Arm() {
     sigemptyset(&action.sa_mask);
     sigaction(kWatched[i], &action, &gPrevious[i]);
   }
+  EndDeadline::Arm();
   armed_ = true;
 }
 
 void EndWatch::Disarm() {
   if (!armed_) return;
+  EndDeadline::Disarm();
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
   if (wakeRead_ >= 0) {
     close(wakeRead_);
@@ -61,6 +74,15 @@ void EndWatch::Disarm() {
   }
   wakeRead_ = gWakeWrite = -1;
   armed_ = false;
+}
+
+void EndWatch::Request(EndRequest request) {
+  if (request > requested_) requested_ = request;
+  if (armed_) EndDeadline::Start();
+}
+
+void EndWatch::StandDown() const {
+  if (armed_) EndDeadline::StandDown();
 }
 
 EndRequest EndWatch::Pending() const {

@@ -1,7 +1,8 @@
 // What ends the program from outside its own course: Ctrl+C or Ctrl+Break (the window is left
 // inactive), the window closed or the host terminal gone. Signals only set counters and wake the
 // waiting reader through a pipe; the window acts on them at the next write or inside a read,
-// never inside a signal handler.
+// never inside a signal handler. Every request also starts the end deadline, which ends a
+// program that computes too long to get there.
 #pragma once
 
 #include <cstdint>
@@ -17,16 +18,16 @@ class EndWatch {
   EndWatch& operator=(const EndWatch&) = delete;
   ~EndWatch() { Disarm(); }
 
-  // Catches SIGINT (an interrupt), SIGHUP (a close) and SIGWINCH, and SIGPIPE too so that a
+  // Catches SIGINT (an interrupt), SIGHUP and SIGTERM (a close) and SIGWINCH, and SIGPIPE so that a
   // vanished reader shows as a failed write. One watch is armed at a time; Disarm puts the
   // handlers back as they were.
   void Arm();
   void Disarm();
 
-  void Request(EndRequest request) {
-    if (request > requested_) requested_ = request;
-  }
+  void Request(EndRequest request);
   EndRequest Pending() const;
+  // The program has ended and waits for the user: the deadline stops counting.
+  void StandDown() const;
 
   // Readable once a watched signal has arrived; -1 while not armed. Drain() empties it.
   int WakeFd() const { return wakeRead_; }

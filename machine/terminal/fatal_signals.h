@@ -1,5 +1,6 @@
-// The signals that end the process with the terminal or held output still to be put right, and
-// the async-signal-safe write their handlers use.
+// Which handler owns each signal whose default action ends the process, so that every one of
+// them gives the terminal back and writes what is held before the process goes; and the
+// async-signal-safe write those handlers use.
 #pragma once
 
 #include <unistd.h>
@@ -7,10 +8,39 @@
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
+#include <vector>
 
 namespace machine::terminal {
 
-inline constexpr int kFatalSignals[] = {SIGTERM, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// The end watch's: requests to end the program through its normal end (SIGPIPE: a reader gone).
+inline constexpr int kEndSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
+
+// The end deadline's own timer signal; the deadline's handler gives everything back too.
+inline int DeadlineSignal() {
+  return SIGRTMAX;
+}
+
+// Every other signal whose default action ends the process (SIGKILL aside, which no handler
+// sees): the terminal guard's and the held output's, which put things right and re-raise.
+inline std::vector<int> FatalSignals() {
+  std::vector<int> out = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
+                          SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
+                          SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) {
+    if (sig != DeadlineSignal()) out.push_back(sig);
+  }
+  return out;
+}
+
+// The signals that must wait while held text is being written, so that no handler writes it a
+// second time.
+inline sigset_t HeldTextSignals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int sig : FatalSignals()) sigaddset(&set, sig);
+  sigaddset(&set, DeadlineSignal());
+  return set;
+}
 
 // Writes all of `data`, again after an interruption; stops at the first other failure.
 inline void WriteAllSignalSafe(int fd, const char* data, size_t size) {

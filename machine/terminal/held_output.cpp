@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <csignal>
 #include <cstring>
-#include <iterator>
 
 namespace machine::terminal {
 namespace {
@@ -23,27 +22,30 @@ void HeldOutput::OnFatalSignal(int sig) {
     raise(sig);
     return;
   }
-  WriteAllSignalSafe(held->fd_, held->data_, held->size_.load(std::memory_order_acquire));
+  WriteArmedNow();
   // Then as the process would have gone without us.
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    if (kFatalSignals[i] == sig) sigaction(sig, &held->previousActions_[i], nullptr);
-  }
+  sigaction(sig, &held->previousActions_[sig], nullptr);
   raise(sig);
 }
 
+void HeldOutput::WriteArmedNow() {
+  HeldOutput* held = gArmed.load(std::memory_order_acquire);
+  if (held == nullptr) return;
+  WriteAllSignalSafe(held->fd_, held->data_, held->size_.load(std::memory_order_acquire));
+  held->size_.store(0, std::memory_order_release);
+}
+
 HeldOutput::HeldOutput(int fd) : fd_(fd), previous_(gArmed.exchange(this)) {
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+  for (const int sig : FatalSignals()) {
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(kFatalSignals[i], &action, &previousActions_[i]);
+    sigaction(sig, &action, &previousActions_[sig]);
   }
 }
 
 HeldOutput::~HeldOutput() {
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
-    sigaction(kFatalSignals[i], &previousActions_[i], nullptr);
-  }
+  for (const int sig : FatalSignals()) sigaction(sig, &previousActions_[sig], nullptr);
   gArmed.store(previous_, std::memory_order_release);
 }
 
@@ -57,9 +59,8 @@ size_t HeldOutput::Hold(std::string_view bytes) {
 
 void HeldOutput::Release(const std::function<void(std::string_view)>& send) {
   if (Empty()) return;
-  sigset_t fatal, saved;
-  sigemptyset(&fatal);
-  for (const int sig : kFatalSignals) sigaddset(&fatal, sig);
+  const sigset_t fatal = HeldTextSignals();
+  sigset_t saved;
   pthread_sigmask(SIG_BLOCK, &fatal, &saved);
   send(std::string_view(data_, size_.load(std::memory_order_relaxed)));
   size_.store(0, std::memory_order_release);

@@ -1,9 +1,9 @@
 // Standard output's text held back, so that a long listing costs one write for every 64 KiB
 // instead of one for every piece of text. The front end says when the text goes out (before it
 // reads, before a message box, when the window goes or the room is full). A fatal signal
-// (SIGTERM, SIGQUIT, SIGABRT or a crash) writes out what is held before the process goes, so
-// nothing written is lost that way either. The HeldOutput made last is the armed one; each puts
-// back the handlers and the armed one it found.
+// (FatalSignals: SIGQUIT, SIGABRT, a crash, a limit passed ...) writes out what is held before
+// the process goes, so nothing written is lost that way either. The HeldOutput made last is the
+// armed one; each puts back the handlers and the armed one it found.
 #pragma once
 
 #include <csignal>
@@ -11,7 +11,6 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <string_view>
 
 #include "machine/terminal/fatal_signals.h"
@@ -35,13 +34,16 @@ class HeldOutput {
   // Hands what is held to `send` and forgets it. The fatal signals wait meanwhile, so their
   // handler never writes the same text a second time.
   void Release(const std::function<void(std::string_view)>& send);
+  // What the fatal signals' handler writes, for a handler of another signal that ends the
+  // process: the armed one's text, then forgotten. Async-signal-safe.
+  static void WriteArmedNow();
 
  private:
   static void OnFatalSignal(int sig);
 
   int fd_;
-  HeldOutput* previous_;  // the one armed before
-  struct sigaction previousActions_[std::size(kFatalSignals)];
+  HeldOutput* previous_;                     // the one armed before
+  struct sigaction previousActions_[_NSIG];  // by signal number
   char data_[kRoom];
   std::atomic<uint32_t> size_{0};  // what the handler may write: data_ is filled before
 };

@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <csignal>
-#include <iterator>
 
 #include "machine/terminal/fatal_signals.h"
 
@@ -26,7 +25,7 @@ struct Saved {
 };
 Saved gSaved;
 
-struct sigaction gPrevious[std::size(kFatalSignals)];
+struct sigaction gPrevious[_NSIG];  // by signal number
 
 // Async-signal-safe: only write, read, lseek, dup2, close and tcsetattr.
 void ReleaseStderr() {
@@ -49,9 +48,7 @@ void PutSettingsBack() {
 }
 
 void OnFatalSignal(int sig) {
-  WriteAllSignalSafe(gSaved.ttyFd, gSaved.reset, gSaved.resetLength);
-  PutSettingsBack();
-  ReleaseStderr();
+  HostTerminalGuard::GiveBackNow();
   signal(sig, SIG_DFL);
   raise(sig);
 }
@@ -76,23 +73,29 @@ HostTerminalGuard::HostTerminalGuard(int ttyFd) {
   gSaved.ttyFd = ttyFd;
   gSaved.haveSettings = tcgetattr(ttyFd, &gSaved.settings) == 0;
   HoldStderr();
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i) {
+  for (const int sig : FatalSignals()) {
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(kFatalSignals[i], &action, &gPrevious[i]);
+    sigaction(sig, &action, &gPrevious[sig]);
   }
 }
 
 HostTerminalGuard::~HostTerminalGuard() {
   Restore();
-  for (size_t i = 0; i < std::size(kFatalSignals); ++i)
-    sigaction(kFatalSignals[i], &gPrevious[i], nullptr);
+  for (const int sig : FatalSignals()) sigaction(sig, &gPrevious[sig], nullptr);
+  gSaved = Saved{};
 }
 
 void HostTerminalGuard::SetResetSequence(std::string_view sequence) {
   gSaved.resetLength = std::min(sequence.size(), sizeof gSaved.reset);
   std::copy_n(sequence.data(), gSaved.resetLength, gSaved.reset);
+}
+
+void HostTerminalGuard::GiveBackNow() {
+  WriteAllSignalSafe(gSaved.ttyFd, gSaved.reset, gSaved.resetLength);
+  PutSettingsBack();
+  ReleaseStderr();
 }
 
 void HostTerminalGuard::Restore() {

@@ -1,6 +1,6 @@
 // Gives the host terminal back on every way out of the full-screen window. The normal ways leave
-// the screen through curses; for a crash or a fatal signal (SIGSEGV, SIGABRT, SIGTERM, SIGBUS,
-// SIGFPE, SIGILL, SIGQUIT) a handler writes the reset sequences, puts back the saved terminal
+// the screen through curses; for a crash or any other signal whose default action ends the
+// process (FatalSignals) a handler writes the reset sequences, puts back the saved terminal
 // settings and re-raises the signal. While the screen is in use, standard error (when it is the
 // terminal too) is held in memory and written out once the terminal is back, so a
 // message such as a machine fault's is not drawn over the window and lost.
@@ -25,6 +25,10 @@ class HostTerminalGuard {
   // The normal way out, after curses has left the screen: the saved settings back, and the
   // held standard error written out.
   void Restore();
+  // What the crash handler does, for a handler of another signal that ends the process: the
+  // reset sequences, the settings and the held standard error. Async-signal-safe; does nothing
+  // while no guard is up.
+  static void GiveBackNow();
 };
 
 }  // namespace machine::terminal

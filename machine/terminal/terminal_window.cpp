@@ -118,6 +118,7 @@ void TerminalWindow::AtProgramEnd() {
   if (state_ != State::Open) return;
   if (ends_.Pending() != EndRequest::Close) {
     screen_.SetInactive();
+    ends_.StandDown();
     frontEnd_->WaitUntilClosed();
   }
   DestroyWindow();

@@ -8,15 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <string>
 
+#include "machine/terminal/end_watch.h"
+#include "machine/terminal/fatal_signals.h"
 #include "tests/support/read_until_quiet.h"
 
 namespace {
 
-using machine::terminal::HostTerminalGuard;
+using namespace machine::terminal;
 
 struct Pty {
   int master, slave;
@@ -58,7 +61,8 @@ TEST(HostTerminalGuardTest, TheNormalWayOutPutsTheSettingsBack) {
 }
 
 TEST(HostTerminalGuardTest, AFatalSignalResetsTheTerminalAndStillKills) {
-  for (int sig : {SIGSEGV, SIGABRT, SIGTERM, SIGBUS, SIGFPE}) {
+  // Crashes, and signals that a limit passed or another program sends.
+  for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGXCPU, SIGXFSZ, SIGRTMIN + 3}) {
     Pty pty;
     ASSERT_GE(pty.slave, 0);
     const tcflag_t shell = pty.LocalModes();
@@ -79,6 +83,56 @@ TEST(HostTerminalGuardTest, AFatalSignalResetsTheTerminalAndStillKills) {
     EXPECT_EQ(WTERMSIG(status), sig);
     EXPECT_EQ(pty.Read(), "<reset>") << sig;
     EXPECT_EQ(pty.LocalModes(), shell) << sig;
+  }
+}
+
+// Whether the host's default action for `sig` ends the process, as a child finds out.
+bool DefaultEndsTheProcess(int sig) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const rlimit noCore{0, 0};
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(sig, SIG_DFL);
+    sigset_t one;
+    sigemptyset(&one);
+    sigaddset(&one, sig);
+    sigprocmask(SIG_UNBLOCK, &one, nullptr);
+    raise(sig);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(child, &status, WUNTRACED);
+  if (WIFSTOPPED(status)) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    return false;
+  }
+  return WIFSIGNALED(status);
+}
+
+// Every signal that would end the process has one owner that puts things right first: the end
+// watch (an end request), the end deadline, or the guard. Nothing else is caught by the guard.
+TEST(HostTerminalGuardTest, EverySignalThatEndsTheProcessHasOneHandler) {
+  Pty pty;
+  ASSERT_GE(pty.slave, 0);
+  const std::vector<int> fatal = FatalSignals();
+  const auto owners = [&](int sig) {
+    return std::count(fatal.begin(), fatal.end(), sig) +
+           std::count(std::begin(kEndSignals), std::end(kEndSignals), sig) +
+           (sig == DeadlineSignal() ? 1 : 0);
+  };
+  HostTerminalGuard guard(pty.slave);
+  EndWatch watch;
+  watch.Arm();
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    if (sig == SIGKILL || sig == SIGSTOP) continue;  // no handler can see them
+    const bool ends = DefaultEndsTheProcess(sig);
+    EXPECT_EQ(owners(sig), ends ? 1 : 0) << "signal " << sig;
+    struct sigaction now;
+    sigaction(sig, nullptr, &now);
+    if (ends) {
+      EXPECT_NE(now.sa_handler, SIG_DFL) << "signal " << sig;
+    }
   }
 }
 

@@ -331,13 +331,13 @@ TEST(PlainFrontEndTest, AFatalSignalWritesTheHeldOutputFirst) {
     Plain p(MemoryFile(""), Answers::Ask, dup(out));
     p.Run([](TerminalWindow& w) {
       w.Write("held back");
-      raise(SIGTERM);
+      raise(SIGXFSZ);  // as a file size limit would send it
     });
     _exit(0);
   }
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
   EXPECT_EQ(Contents(out), "held back");
   close(out);
 }

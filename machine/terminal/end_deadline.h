@@ -1,0 +1,33 @@
+// A bound on how long an end request may wait. The window acts on a request at the program's
+// next write or read, through the program's normal end; a machine that computes for long
+// without either would never get there. So the first request starts a timer, and if the
+// program has not ended when it runs out, the timer's handler does what the normal end would
+// have shown: it gives the host terminal back, writes the held output and ends the process
+// with 255.
+#pragma once
+
+#include <time.h>
+
+#include <chrono>
+
+namespace machine::terminal {
+
+class EndDeadline {
+ public:
+  static constexpr std::chrono::milliseconds kGrace{200};
+
+  EndDeadline() = delete;  // the process's one deadline
+
+  // Makes the timer, aimed at the calling thread, and catches its signal; Disarm deletes it and
+  // puts the handler back as it was.
+  static void Arm();
+  static void Disarm();
+
+  // Starts the countdown unless it runs already. Async-signal-safe, for the end watch's handler.
+  static void Start();
+  // The program has ended and the user decides from here (an inactive window waits to be
+  // closed): no countdown; a later request starts a new one.
+  static void StandDown();
+};
+
+}  // namespace machine::terminal
