@@ -23,6 +23,9 @@ std::string Prompt(std::string_view text, std::string_view caption, const Button
   return prompt + "] ";
 }
 
+// More than any button's name, so that an answer cut to it matches none.
+constexpr size_t kAnswerRoom = 255;
+
 std::string_view LabelOf(int16_t id, const ButtonSet& set) {
   for (const Button& b : set.buttons)
     if (b.id == id) return b.label;
@@ -100,14 +103,34 @@ void PlainFrontEnd::ToError(std::string_view bytes) {
   Send(err_, Shown(err_, bytes, scratch));
 }
 
-PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line) {
+void PlainFrontEnd::Take(std::string_view bytes, size_t keep) {
+  if (skippingRest_) {
+    const size_t end = bytes.find('\n');
+    if (end == std::string_view::npos) return;
+    bytes.remove_prefix(end);
+    skippingRest_ = false;
+  }
+  pending_.append(bytes);
+  // Only the line being read can have grown here: those before it have been taken.
+  const size_t end = pending_.find('\n');
+  const size_t length = end == std::string::npos ? pending_.size() : end;
+  if (length <= keep) return;
+  pending_.erase(keep, length - keep);
+  skippingRest_ = end == std::string::npos;
+}
+
+PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line, size_t room) {
+  // Room for a CR before the line end and for the character the cut may fall in.
+  const size_t keep = room + 4;
   while (true) {
     const size_t end = pending_.find('\n');
     if (end != std::string::npos || inputEnded_) {
       if (end == std::string::npos && pending_.empty()) return Got::EndOfInput;
       line = pending_.substr(0, end);
       pending_.erase(0, end == std::string::npos ? end : end + 1);
+      skippingRest_ = false;
       if (!line.empty() && line.back() == '\r') line.pop_back();
+      line.resize(CutAtCharacter(line, room));
       return Got::Line;
     }
     if (ends_->Pending() != EndRequest::None) return Got::Interrupted;
@@ -121,7 +144,7 @@ PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line) {
     char buffer[4096];
     const ssize_t n = read(in_, buffer, sizeof buffer);
     if (n > 0) {
-      pending_.append(buffer, static_cast<size_t>(n));
+      Take(std::string_view(buffer, static_cast<size_t>(n)), keep);
     } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
       inputEnded_ = true;
     }
@@ -131,8 +154,7 @@ PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line) {
 std::optional<std::string> PlainFrontEnd::ReadLine(size_t maxBytes) {
   Flush();  // the prompt
   std::string line;
-  if (NextLine(line) == Got::Interrupted) return std::nullopt;
-  line.resize(CutAtCharacter(line, maxBytes));
+  if (NextLine(line, maxBytes) == Got::Interrupted) return std::nullopt;
   const std::string echo = line + "\r\n";
   screen_->Write(echo);
   if (!(inputEchoedByTerminal_ && out_.filter)) Wrote(echo);
@@ -150,7 +172,7 @@ std::optional<int16_t> PlainFrontEnd::AskMessageBox(std::string_view text, std::
   while (true) {
     ToError(Prompt(text, caption, set));
     std::string line;
-    switch (NextLine(line)) {
+    switch (NextLine(line, kAnswerRoom)) {
       case Got::Interrupted:
         ToError("\n");
         return std::nullopt;

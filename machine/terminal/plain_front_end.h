@@ -53,14 +53,19 @@ class PlainFrontEnd final : public FrontEnd {
   // Writes all of `bytes`; a reader gone marks the stream broken.
   void Send(Stream& stream, std::string_view bytes);
   void ToError(std::string_view bytes);
-  // The next line of standard input without its line end (LF or CR LF).
-  Got NextLine(std::string& line);
+  // The next line of standard input without its line end (LF or CR LF), cut to `room` bytes at
+  // a character boundary. What lies past the room is dropped as it arrives, so a line that never
+  // ends takes constant memory and linear time.
+  Got NextLine(std::string& line, size_t room);
+  // Adds what was read to `pending_`, keeping at most `keep` bytes of the line being read.
+  void Take(std::string_view bytes, size_t keep);
 
   Stream out_, err_;
   HeldOutput held_;  // for out_
   int in_;
   bool inputEchoedByTerminal_ = false;
-  std::string pending_;  // read from standard input, not yet taken as lines
+  std::string pending_;        // read from standard input, not yet taken as lines
+  bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
   ScreenModel* screen_ = nullptr;
   EndWatch* ends_ = nullptr;
