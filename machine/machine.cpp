@@ -1,6 +1,7 @@
 #include "machine/machine.h"
 
 #include <cstdio>
+#include <string>
 
 #include "machine/win32/modules.h"
 #include "platform/fault.h"
@@ -30,19 +31,25 @@ Machine::Machine(MachineConfig config)
       files_(config_.drives),
       environment_(
           config_.environment ? *config_.environment : environment::Environment::HostVariables(),
-          [this](const std::string& hostPath) {
-            // A temporary folder no drive holds keeps its host spelling.
-            return files_.DosPathOfHost(hostPath, false).value_or(hostPath);
-          }),
+          [this](const std::string& hostPath) { return DosFolderOfHost(hostPath); }),
       environmentBlock_(space_, environment_),
       dos_(space_.View(), files_, environmentBlock_),
       windows32_(user_),
       win32_(space_.View(), files_, environment_, profile_, windows32_) {
+  if (!files_.StartNote().empty()) std::fprintf(stderr, "reda: %s\n", files_.StartNote().c_str());
   for (const win32::ModuleDef& module : win32::AllModules()) modules32_.Register(module);
   modules32_.SetEnv(win32_);
   kernel_.SetWinExecHandler([this](std::string commandLine, uint16_t show) {
     return win32_.launcher.WinExecOnHost(std::move(commandLine), show);
   });
+}
+
+std::optional<std::string> Machine::DosFolderOfHost(const std::string& hostPath) {
+  std::optional<std::string> dos = files_.DosPathOfHost(hostPath, false);
+  if (!dos) return std::nullopt;
+  const hostfs::Result<hostfs::ResolvedPath> folder = files_.Resolve(*dos);
+  if (!folder || !folder->isDirectory) return std::nullopt;
+  return dos;
 }
 
 int Machine::RunTask(const std::function<void()>& body,

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "machine/dos/dos_services.h"
@@ -108,6 +109,9 @@ class Machine {
   platform::Task TaskWith(platform::Terminal& terminal) { return TaskWith(dos_, terminal); }
 
  private:
+  // The DOS path of an existing host folder, where a drive holds it.
+  std::optional<std::string> DosFolderOfHost(const std::string& hostPath);
+
   MachineConfig config_;
   const Profile& profile_;
   memory::AddressSpace space_;

@@ -20,9 +20,11 @@ Environment::Environment(std::vector<Variable> variables, const DosPathOf& dosPa
     : variables_(std::move(variables)) {
   if (Get("TEMP") || Get("TMP")) return;
   const std::optional<std::string> tmpdir = Get("TMPDIR");
-  const std::string dosTemp = dosPathOf(tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp");
-  variables_.push_back({"TEMP", dosTemp});
-  variables_.push_back({"TMP", dosTemp});
+  const std::optional<std::string> dosTemp =
+      dosPathOf(tmpdir && !tmpdir->empty() ? *tmpdir : "/tmp");
+  if (!dosTemp) return;
+  variables_.push_back({"TEMP", *dosTemp});
+  variables_.push_back({"TMP", *dosTemp});
 }
 
 std::vector<Variable> Environment::HostVariables() {

@@ -1,5 +1,6 @@
 // The machine's environment variables: the host's (or a test's), names compared without regard
-// to case as Windows does, with TEMP and TMP supplied when the host has neither.
+// to case as Windows does, with TEMP and TMP supplied when the host has neither and a drive
+// holds its temporary folder.
 #pragma once
 
 #include <functional>
@@ -18,13 +19,15 @@ struct Variable {
   friend bool operator==(const Variable&, const Variable&) = default;
 };
 
-// The DOS path ("C:\tmp") under which the machine's drives show a host folder.
-using DosPathOf = std::function<std::string(const std::string& hostPath)>;
+// The DOS path ("C:\tmp") under which the machine's drives show an existing host folder; none
+// when no drive holds it.
+using DosPathOf = std::function<std::optional<std::string>(const std::string& hostPath)>;
 
 class Environment {
  public:
   // `variables` in their order; TEMP and TMP are appended, both naming the DOS path of the host's
-  // temporary folder ($TMPDIR among `variables`, else /tmp), when neither is set.
+  // temporary folder ($TMPDIR among `variables`, else /tmp), when neither is set and the folder
+  // has one: a host path never stands in for it.
   Environment(std::vector<Variable> variables, const DosPathOf& dosPathOf);
 
   // The host process's environment, in its order.

@@ -77,6 +77,13 @@ struct FileSystem::Walk {
     if (IsRoot() && drive != 0) out += '\\';
     return out;
   }
+  // The parts to keep as a drive's current directory, in a form kernel32 can give back: the
+  // long names where they fit, else the short ones, which resolve to the same folder.
+  std::optional<std::vector<std::string>> CurrentParts() const {
+    if (FitsAsCurrentDirectory(longPath)) return longParts;
+    if (FitsAsCurrentDirectory(DosPath())) return DosParts();
+    return std::nullopt;
+  }
 };
 
 FileSystem::FileSystem(const HostFsConfig& config) : drives_(DriveMap::Build(config)) {
@@ -85,18 +92,40 @@ FileSystem::FileSystem(const HostFsConfig& config) : drives_(DriveMap::Build(con
     char buffer[PATH_MAX];
     if (getcwd(buffer, sizeof buffer)) host = buffer;
   }
+  StartIn(host);
+}
+
+void FileSystem::StartIn(const std::string& host) {
   std::optional<HostLocation> at = drives_.Locate(host);
-  if (at && at->drive->letter != 0) {
-    cwd_.SetCurrentDrive(at->drive->letter);
-    cwd_.Set(at->drive->letter, std::move(at->parts));
-  } else if (!drives_.Find('C')) {
+  if (!at || at->drive->letter == 0) {
+    if (drives_.Find('C')) return;
     for (char letter = 'A'; letter <= 'Z'; ++letter) {
       if (drives_.Find(letter)) {
         cwd_.SetCurrentDrive(letter);
         break;
       }
     }
+    return;
   }
+  const char letter = at->drive->letter;
+  cwd_.SetCurrentDrive(letter);
+  DosPath path;
+  path.drive = letter;
+  path.parts = std::move(at->parts);
+  if (FitsAsCurrentDirectory(path.Format())) {
+    cwd_.Set(letter, std::move(path.parts));
+    return;
+  }
+  if (Result<Walk> walk = WalkPath(path, false)) {
+    if (std::optional<std::vector<std::string>> parts = walk->CurrentParts()) {
+      cwd_.Set(letter, std::move(*parts));
+      return;
+    }
+  }
+  startNote_ = "the host folder " + host +
+               " has no DOS path short enough to be the current directory, even in short "
+               "names; starting in " +
+               std::string{letter, ':', '\\'} + " instead";
 }
 
 // --- drives
@@ -232,9 +261,9 @@ Status FileSystem::SetCurrentDirectory(std::string_view path) {
   if (!walk) return {walk.error()};
   if (!walk->isDirectory) return {ERROR_DIRECTORY};
   if (walk->drive == 0) return {ERROR_PATH_NOT_FOUND};  // no current directory on a share
-  // Room for the backslash Windows adds and the terminating zero.
-  if (walk->longPath.size() + 2 > kWin32PathMax) return {ERROR_FILENAME_EXCED_RANGE};
-  cwd_.Set(walk->drive, std::move(walk->longParts));
+  std::optional<std::vector<std::string>> parts = walk->CurrentParts();
+  if (!parts) return {ERROR_FILENAME_EXCED_RANGE};
+  cwd_.Set(walk->drive, std::move(*parts));
   cwd_.SetCurrentDrive(walk->drive);
   return {};
 }
@@ -405,7 +434,9 @@ uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
   if (names_drive && !drives_.Find(path[0])) return ERROR_INVALID_DRIVE;
   Result<Walk> walk = WalkText(path, false);
   if (!walk || !walk->isDirectory || walk->drive == 0) return ERROR_PATH_NOT_FOUND;
-  cwd_.Set(walk->drive, std::move(walk->longParts));
+  std::optional<std::vector<std::string>> parts = walk->CurrentParts();
+  if (!parts) return ERROR_PATH_NOT_FOUND;
+  cwd_.Set(walk->drive, std::move(*parts));
   if (names_drive) cwd_.SetCurrentDrive(walk->drive);
   return 0;
 }

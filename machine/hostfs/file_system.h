@@ -41,13 +41,25 @@ inline constexpr size_t kWin32PathMax = 260;
 // A name part longer than this fails likewise.
 inline constexpr size_t kNameMax = 255;
 
+// Whether a full path can be a current directory: room for the backslash Windows adds and the
+// terminating zero.
+inline bool FitsAsCurrentDirectory(std::string_view fullPath) {
+  return fullPath.size() + 2 <= kWin32PathMax;
+}
+
 class FileSystem {
  public:
+  // The current directory is the host's current folder where a drive holds it: its long form
+  // where that fits a current directory, else its short form, else the drive's root (and
+  // StartNote says so). A folder no drive holds leaves C:, or the first drive there is, current.
   explicit FileSystem(const HostFsConfig& config = {});
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
   FolderCache& folders() { return folders_; }
+  // Why the current directory is not the host's current folder; empty when it is or no drive
+  // holds that folder.
+  const std::string& StartNote() const { return startNote_; }
 
   // --- drives
   // `root` none (NULL) or "\": the current drive. "C:\" and "C:" name C:; any other path (""
@@ -63,7 +75,8 @@ class FileSystem {
   const CurrentDirectories& currentDirectories() const { return cwd_; }
   // Long form, e.g. "C:\Program Files".
   std::string GetCurrentDirectory() const;
-  // Makes the directory current on its drive and that drive current. ERROR_PATH_NOT_FOUND,
+  // Makes the directory current on its drive and that drive current, kept in long names where
+  // they fit a current directory, else in short names. ERROR_PATH_NOT_FOUND,
   // ERROR_FILE_NOT_FOUND, ERROR_DIRECTORY (not a folder), ERROR_FILENAME_EXCED_RANGE.
   Status SetCurrentDirectory(std::string_view path);
 
@@ -107,6 +120,7 @@ class FileSystem {
 
  private:
   struct Walk;
+  void StartIn(const std::string& hostCurrentFolder);
   Result<std::string> RootHostFolder(const DosPath& path) const;
   Result<Walk> WalkPath(const DosPath& path, bool lastMayBeNew);
   // The short names of the drive's current directory; the stored names in upper case when
@@ -120,6 +134,7 @@ class FileSystem {
   DriveMap drives_;
   CurrentDirectories cwd_;
   FolderCache folders_;
+  std::string startNote_;
 };
 
 }  // namespace machine::hostfs

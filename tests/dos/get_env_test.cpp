@@ -12,7 +12,7 @@ TEST_F(DosTest, GetEnvFindsTheTasksEnvironmentBlockIgnoringCase) {
   const Case cases[] = {
       {"windir", "C:\\WINDOWS"}, {"WINDIR", "C:\\WINDOWS"},
       {"path", "C:\\BIN"},       {"PATHEXT", ".COM"},
-      {"PATH=", nullptr},        {"temp", "/tmp"},
+      {"PATH=", nullptr},        {"temp", nullptr},  // no drive holds the host's /tmp
       {"WIN", nullptr},          {"", nullptr},
   };
   for (const Case& c : cases) {

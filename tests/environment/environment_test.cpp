@@ -15,12 +15,15 @@ using machine::environment::EnvironmentBlock;
 using machine::environment::Variable;
 using platform::FarPtr;
 
-// Stands in for the drives: records the host folder asked for.
+// Stands in for the drives: records the host folder asked for; C: holds every folder unless
+// `holds` is false.
 struct FakeDrives {
+  bool holds = true;
   std::vector<std::string> asked;
   machine::environment::DosPathOf Callback() {
-    return [this](const std::string& host) {
+    return [this](const std::string& host) -> std::optional<std::string> {
       asked.push_back(host);
+      if (!holds) return std::nullopt;
       return "C:" + host;
     };
   }
@@ -65,6 +68,11 @@ TEST(EnvironmentTest, TempAndTmpAddedOnlyWhenTheHostHasNeither) {
   const Environment env({{"A", "1"}}, drives.Callback());
   EXPECT_EQ(env.Variables(),
             (std::vector<Variable>{{"A", "1"}, {"TEMP", "C:/tmp"}, {"TMP", "C:/tmp"}}));
+  // A folder no drive holds is never named by its host path.
+  FakeDrives none;
+  none.holds = false;
+  EXPECT_EQ(Environment({{"A", "1"}}, none.Callback()).Variables(),
+            (std::vector<Variable>{{"A", "1"}}));
 }
 
 TEST(EnvironmentTest, SetReplacesAppendsAndRemoves) {
