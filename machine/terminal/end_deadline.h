@@ -14,7 +14,8 @@ namespace machine::terminal {
 
 class EndDeadline {
  public:
-  static constexpr std::chrono::milliseconds kGrace{200};
+  // With the time a large process takes to go, the end comes within about 200 ms.
+  static constexpr std::chrono::milliseconds kGrace{150};
 
   EndDeadline() = delete;  // the process's one deadline
 

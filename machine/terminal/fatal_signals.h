@@ -32,16 +32,6 @@ inline std::vector<int> FatalSignals() {
   return out;
 }
 
-// The signals that must wait while held text is being written, so that no handler writes it a
-// second time.
-inline sigset_t HeldTextSignals() {
-  sigset_t set;
-  sigemptyset(&set);
-  for (const int sig : FatalSignals()) sigaddset(&set, sig);
-  sigaddset(&set, DeadlineSignal());
-  return set;
-}
-
 // Writes all of `data`, again after an interruption; stops at the first other failure.
 inline void WriteAllSignalSafe(int fd, const char* data, size_t size) {
   while (size > 0) {

@@ -30,7 +30,8 @@ void HeldOutput::OnFatalSignal(int sig) {
 
 void HeldOutput::WriteArmedNow() {
   HeldOutput* held = gArmed.load(std::memory_order_acquire);
-  if (held == nullptr) return;
+  // Text being released is partly out already, or stuck on a reader that does not read.
+  if (held == nullptr || held->releasing_.load(std::memory_order_acquire)) return;
   WriteAllSignalSafe(held->fd_, held->data_, held->size_.load(std::memory_order_acquire));
   held->size_.store(0, std::memory_order_release);
 }
@@ -59,11 +60,18 @@ size_t HeldOutput::Hold(std::string_view bytes) {
 
 void HeldOutput::Release(const std::function<void(std::string_view)>& send) {
   if (Empty()) return;
-  const sigset_t fatal = HeldTextSignals();
+  static const sigset_t fatal = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : FatalSignals()) sigaddset(&set, sig);
+    return set;
+  }();
   sigset_t saved;
   pthread_sigmask(SIG_BLOCK, &fatal, &saved);
+  releasing_.store(true, std::memory_order_release);
   send(std::string_view(data_, size_.load(std::memory_order_relaxed)));
   size_.store(0, std::memory_order_release);
+  releasing_.store(false, std::memory_order_release);
   pthread_sigmask(SIG_SETMASK, &saved, nullptr);
 }
 

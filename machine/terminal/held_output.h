@@ -35,7 +35,8 @@ class HeldOutput {
   // handler never writes the same text a second time.
   void Release(const std::function<void(std::string_view)>& send);
   // What the fatal signals' handler writes, for a handler of another signal that ends the
-  // process: the armed one's text, then forgotten. Async-signal-safe.
+  // process (the end deadline, which must not wait): the armed one's text, then forgotten;
+  // nothing while a release is under way. Async-signal-safe.
   static void WriteArmedNow();
 
  private:
@@ -46,6 +47,7 @@ class HeldOutput {
   struct sigaction previousActions_[_NSIG];  // by signal number
   char data_[kRoom];
   std::atomic<uint32_t> size_{0};  // what the handler may write: data_ is filled before
+  std::atomic<bool> releasing_{false};
 };
 
 }  // namespace machine::terminal
