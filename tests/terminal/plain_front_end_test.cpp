@@ -110,6 +110,36 @@ TEST(PlainFrontEndTest, KeepsAtMostTheRoomGivenAndTakesALastLineWithoutItsEnd) {
   EXPECT_EQ(Contents(p.out), "abc\r\na\r\ntail\r\n\r\n");
 }
 
+std::string Repeated(std::string_view text, size_t times) {
+  std::string out;
+  for (size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+// What lies past the room is dropped as it is read; the line after it is whole, wherever the
+// reads fall.
+TEST(PlainFrontEndTest, ALineLongerThanManyReadsIsCutAndTheNextOneIsWhole) {
+  const std::string_view wide = "\xc3\xa9";  // two bytes
+  const struct {
+    const char* what;
+    std::string line, expected;
+  } cases[] = {
+      {"CR LF across a read's end", Repeated("x", 4095) + "\r\n", Repeated("x", 259)},
+      {"many reads long", Repeated("y", 3 * 4096 + 17) + "\n", Repeated("y", 259)},
+      {"a character across the cut", "a" + Repeated(wide, 3000) + "\n", "a" + Repeated(wide, 129)},
+  };
+  for (const auto& c : cases) {
+    Plain p(c.line + "next\n");
+    std::vector<std::string> lines;
+    p.Run([&](TerminalWindow& w) {
+      lines.push_back(w.ReadLine(259));
+      lines.push_back(w.ReadLine(259));
+      w.CloseTerminal();
+    });
+    EXPECT_EQ(lines, (std::vector<std::string>{c.expected, "next"})) << c.what;
+  }
+}
+
 TEST(PlainFrontEndTest, MessageBoxAnswersComeFromStandardInput) {
   struct Case {
     const char* input;
