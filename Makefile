@@ -11,7 +11,9 @@ PREFIX ?= /usr/local
 
 all: build
 
+# libvterm draws the console windows of started programs.
 configure:
+	cmake/ensure-packages.sh libvterm-dev
 	cmake --preset default $(CONFIGURE)
 
 build: configure

@@ -64,6 +64,7 @@ int Boot(const LaunchOptions& options) {
                                              std::move(frontEnd), ModuleFileName(*machine),
                                              options.answers);
   machine->user().SetDialogHost(&terminal.Dialogs());
+  machine->win32().launcher.SetConsoleHost(terminal.Consoles());
   const platform::Task task = machine->TaskWith(terminal);
   return machine->RunTask([&] { demo::ProgramEntry(task); }, [&] { terminal.SendHeldOutput(); });
 }

@@ -5,11 +5,14 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 
+#include "machine/terminal/consoles.h"
 #include "machine/terminal/curses_painter.h"
 #include "machine/terminal/dialog_layout.h"
 #include "machine/terminal/host_terminal_guard.h"
@@ -17,6 +20,7 @@
 #include "machine/terminal/line_editor.h"
 #include "machine/terminal/message_box.h"
 #include "machine/terminal/utf8.h"
+#include "machine/terminal/window_manager.h"
 #include "platform/fault.h"
 
 #define NCURSES_WIDECHAR 1
@@ -33,8 +37,9 @@ constexpr auto kPaintInterval = std::chrono::milliseconds(30);
 constexpr size_t kTypeAheadLimit = 4096;
 constexpr int kWheelLines = 3;
 
-constexpr char32_t kCtrlC = 3, kBackspace = 8, kTab = 9, kEsc = 27, kDel = 127;
+constexpr char32_t kCtrlC = 3, kBackspace = 8, kTab = 9, kCtrlL = 12, kEsc = 27, kDel = 127;
 constexpr int kAltF4 = KEY_F(52);  // F4 with Alt, as xterm-like terminals report it
+constexpr int kF6 = KEY_F(6), kShiftF6 = KEY_F(18);
 
 struct Input {
   enum Kind { Text, Key, Mouse } kind = Text;
@@ -64,23 +69,33 @@ std::string ResetSequence() {
 }  // namespace
 
 struct CursesFrontEnd::Impl {
+  static constexpr WindowId kProgram = 0;
+
   ScreenModel* screen = nullptr;
   EndWatch* ends = nullptr;
   std::unique_ptr<HostTerminalGuard> guard;
   SCREEN* term = nullptr;
   Painter painter;
+  WindowManager wm;
+  terminal::Consoles consoles;
 
-  bool windowOpen = false;
-  Rect wanted;
-  bool maximised = false;
-  WindowLayout layout;
-  View view;
+  bool windowOpen = false;  // the program's own window
+  bool programEnded = false;
+  bool hostGone = false;
   uint32_t resizesSeen = 0;
   std::deque<Input> typeAhead;
   Clock::time_point lastPump, lastPaint;
 
-  enum class Drag { None, Move, Size } drag = Drag::None;
-  int dragX = 0, dragY = 0;
+  // A press on a caption, sizing corner or scroll-bar thumb drags it until the release, which
+  // is also when a box pressed acts.
+  struct Drag {
+    enum Kind { None, Move, Size, VerticalThumb, HorizontalThumb, Box } kind = None;
+    WindowId id = kNoWindow;
+    int x = 0, y = 0;
+    Rect frame;
+    View view;
+    Hit box = Hit::Desktop;
+  } drag;
 
   struct Dialog {
     std::string_view text, caption;
@@ -108,8 +123,13 @@ struct CursesFrontEnd::Impl {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
-    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON4_PRESSED | BUTTON5_PRESSED, nullptr);
+    mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON4_PRESSED |
+                  BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
+              nullptr);
     mouseinterval(0);
+    // Motion reports while a button is held, for the live feedback of a drag.
+    std::fputs("\033[?1002h", stdout);
+    std::fflush(stdout);
     painter.Start(utf8);
     guard->SetResetSequence(ResetSequence());
     resizesSeen = ends->Resizes();
@@ -124,37 +144,106 @@ struct CursesFrontEnd::Impl {
     windowOpen = false;
   }
 
-  int Lines() const { return screen->Lines(); }
-  int Columns() const { return screen->Columns(); }
+  // --- the windows' geometry ----------------------------------------------------------------
 
+  struct Extent {
+    int lines = 0, columns = 0, cursorLine = 0, cursorColumn = 0;
+    bool cursorShown = false;
+  };
+
+  Extent ExtentOf(WindowId id) const {
+    if (id == kProgram) {
+      return Extent{screen->Lines(), screen->Columns(), screen->CursorRow(), screen->CursorColumn(),
+                    dialog == nullptr && !screen->Inactive()};
+    }
+    const ConsoleWindow* w = consoles.Find(id);
+    if (w == nullptr) return Extent{};
+    const ConsoleScreen& s = w->Screen();
+    return Extent{s.Lines(), s.Columns(), s.CursorLine(), s.CursorColumn(),
+                  dialog == nullptr && w->Running() && s.CursorVisible()};
+  }
+
+  WindowLayout LayoutOf(const Placement& p) const { return LayOut(wm.FrameOf(p, COLS, LINES)); }
+
+  // Every window's view inside its buffer; a console's pty takes its window's size.
   void Relayout() {
-    const Rect frame = maximised ? Rect{0, 0, COLS, LINES} : PlaceFrame(wanted, COLS, LINES);
-    layout = LayOut(frame);
-    view = Clamp(view, layout.client, Lines(), Columns());
+    for (const Placement& placement : wm.ZOrder()) {
+      Placement& p = *wm.Find(placement.id);
+      const WindowLayout l = LayoutOf(p);
+      if (ConsoleWindow* w = consoles.Find(p.id)) {
+        w->Resize(std::max(l.client.height, 1), std::max(l.client.width, 1));
+      }
+      const Extent e = ExtentOf(p.id);
+      p.view = Clamp(p.view, l.client, e.lines, e.columns);
+    }
   }
 
-  void FollowCursor() {
-    view = Follow(view, screen->CursorRow(), screen->CursorColumn(), layout.client, Lines(),
-                  Columns());
+  void Follow(WindowId id) {
+    Placement* p = wm.Find(id);
+    if (p == nullptr) return;
+    const Extent e = ExtentOf(id);
+    p->view =
+        Follow(p->view, e.cursorLine, e.cursorColumn, LayoutOf(*p).client, e.lines, e.columns);
+  }
+  static View Follow(View v, int line, int column, const Rect& client, int lines, int columns) {
+    return terminal::Follow(v, line, column, client, lines, columns);
+  }
+  void FollowCursor() { Follow(kProgram); }
+
+  void ScrollBy(WindowId id, int rows, int columns) {
+    Placement* p = wm.Find(id);
+    if (p == nullptr) return;
+    const Extent e = ExtentOf(id);
+    p->view = Clamp(View{p->view.top + rows, p->view.left + columns}, LayoutOf(*p).client, e.lines,
+                    e.columns);
   }
 
-  void ScrollBy(int rows, int columns) {
-    view = Clamp(View{view.top + rows, view.left + columns}, layout.client, Lines(), Columns());
+  // --- drawing --------------------------------------------------------------------------------
+
+  std::string CaptionOf(WindowId id) const {
+    if (id == kProgram) return std::string(screen->Caption());
+    const ConsoleWindow* w = consoles.Find(id);
+    return w == nullptr ? std::string() : w->Caption();
   }
 
   void Paint() {
     if (term == nullptr) return;
     painter.Desktop(COLS, LINES);
-    if (windowOpen) painter.Window(*screen, layout, view, maximised);
+    const WindowId focused = wm.Focused();
+    for (const Placement& p : wm.ZOrder()) {
+      if (p.minimised) continue;
+      const WindowLayout l = LayoutOf(p);
+      const Extent e = ExtentOf(p.id);
+      const bool inactive = p.id == kProgram && screen->Inactive();
+      painter.Frame(
+          l, {CaptionOf(p.id), p.id == focused, inactive, p.maximised, e.lines, e.columns}, p.view);
+      if (p.id == kProgram) {
+        painter.Client(*screen, l.client, p.view);
+      } else if (ConsoleWindow* w = consoles.Find(p.id)) {
+        painter.Client(w->Screen(), l.client, p.view);
+      }
+    }
+    const std::vector<WindowId> ids = wm.InOrder();
+    std::vector<std::string> labels;
+    size_t focusedButton = ids.size();
+    for (size_t i = 0; i < ids.size(); ++i) {
+      labels.push_back(CaptionOf(ids[i]));
+      if (ids[i] == focused) focusedButton = i;
+    }
+    painter.TaskBar(LayOutTaskBar(ids.size(), COLS, LINES), labels, focusedButton, COLS, LINES - 1);
     if (dialog != nullptr) {
       painter.Dialog(LayOutDialog(dialog->text, dialog->caption, dialog->set, COLS, LINES),
                      dialog->caption, dialog->set, dialog->focus);
     }
-    const int row = screen->CursorRow() - view.top, column = screen->CursorColumn() - view.left;
-    const bool cursorShown = windowOpen && dialog == nullptr && !screen->Inactive() && row >= 0 &&
-                             row < layout.client.height && column >= 0 &&
-                             column < layout.client.width;
-    if (cursorShown) move(layout.client.y + row, layout.client.x + column);
+    bool cursorShown = false;
+    if (const Placement* p = wm.Find(focused)) {
+      const Extent e = ExtentOf(focused);
+      const Rect client = LayoutOf(*p).client;
+      const int row = e.cursorLine - p->view.top, column = e.cursorColumn - p->view.left;
+      cursorShown =
+          e.cursorShown && row >= 0 && row < client.height && column >= 0 && column < client.width;
+      if (cursorShown) move(client.y + row, client.x + column);
+    }
     curs_set(cursorShown ? 1 : 0);
     wnoutrefresh(stdscr);
     doupdate();
@@ -168,8 +257,92 @@ struct CursesFrontEnd::Impl {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
       resizeterm(size.ws_row, size.ws_col);
     }
-    Relayout();
+    AfterScreenResize();
   }
+
+  // Each window keeps its cursor in view on the new screen.
+  void AfterScreenResize() {
+    Relayout();
+    for (const Placement& p : wm.ZOrder()) Follow(p.id);
+    Paint();
+  }
+
+  // --- the console windows --------------------------------------------------------------------
+
+  // A console window shows once its program has written, or has run for a moment; one whose
+  // program ended at once without a word never does. After the program's end the windows of
+  // ended programs close.
+  void UpdateConsoles() {
+    std::vector<WindowId> ids;
+    for (const auto& [id, w] : consoles.All()) ids.push_back(id);
+    for (WindowId id : ids) {
+      ConsoleWindow& w = *consoles.Find(id);
+      const bool news = w.TakeNews();
+      if (w.EndedSilently() || (programEnded && !w.Running())) {
+        CloseConsole(id);
+        continue;
+      }
+      if (!wm.Has(id)) {
+        if (!w.WroteAnything() && w.Running() &&
+            Clock::now() - w.StartedAt() < ConsoleWindow::kSilentEnd) {
+          continue;
+        }
+        wm.Add(id, wm.Cascade(ConsoleWindow::kDefaultColumns + 1, ConsoleWindow::kDefaultRows + 2,
+                              COLS, LINES));
+        Relayout();
+      }
+      if (news) Follow(id);
+    }
+  }
+
+  // Until the next console window is due to show, in milliseconds; -1 when none is.
+  int NextDeadline() const {
+    int timeout = -1;
+    for (const auto& [id, w] : consoles.All()) {
+      if (wm.Has(id) || !w->Running()) continue;
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                            w->StartedAt() + ConsoleWindow::kSilentEnd - Clock::now())
+                            .count();
+      const int ms = static_cast<int>(std::max<int64_t>(left, 0));
+      timeout = timeout < 0 ? ms : std::min(timeout, ms);
+    }
+    return timeout;
+  }
+
+  void CloseConsole(WindowId id) {
+    consoles.Close(id);
+    wm.Remove(id);
+  }
+
+  // Waits for any event, `timeoutMs` at most (-1: without limit), and deals with what came.
+  void RunEvents(int timeoutMs, bool withInput) {
+    EventLoop loop;
+    if (withInput) {
+      loop.Add(STDIN_FILENO, POLLIN, [this](short revents) {
+        if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+          hostGone = true;
+          ends->Request(EndRequest::Close);
+        }
+      });
+    }
+    loop.Add(ends->WakeFd(), POLLIN, [this](short) { ends->Drain(); });
+    consoles.AddSources(loop);
+    const int deadline = NextDeadline();
+    if (deadline >= 0 && (timeoutMs < 0 || deadline < timeoutMs)) timeoutMs = deadline;
+    loop.Run(timeoutMs);
+    UpdateConsoles();
+    CheckResize();
+  }
+
+  // Draws, then sleeps until input comes, a console has news or a signal arrives.
+  void Wait() {
+    Paint();
+    RunEvents(-1, true);
+  }
+
+  bool HostHungUp() const { return hostGone || ends->Hangups() > 0; }
+
+  // --- input ----------------------------------------------------------------------------------
 
   // The next input without waiting; false when there is none.
   bool NextInput(Input& in) {
@@ -183,7 +356,7 @@ struct CursesFrontEnd::Impl {
         return true;
       }
       if (code == KEY_RESIZE) {  // curses' own resize report, when it watches SIGWINCH itself
-        Relayout();
+        AfterScreenResize();
         continue;
       }
       in = Input{Input::Key, 0, static_cast<int>(code), {}};
@@ -195,47 +368,99 @@ struct CursesFrontEnd::Impl {
     }
   }
 
-  // Draws, then sleeps until input comes or a signal arrives.
-  void Wait() {
-    Paint();
-    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {ends->WakeFd(), POLLIN, 0}};
-    if (poll(fds, ends->WakeFd() >= 0 ? 2 : 1, -1) < 0) return;  // interrupted: look again
-    if (fds[1].revents != 0) ends->Drain();
-    if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) ends->Request(EndRequest::Close);
-    CheckResize();
+  // What the desktop does with an input whatever the program waits for: the mouse, the focus
+  // keys, and every key while a console window has the focus. False when the input is the
+  // program window's to take (typed text, Enter, Backspace, Esc).
+  bool HandleDesktopInput(const Input& in) {
+    if (in.kind == Input::Mouse) return HandleMouse(in.mouse);
+    if (in.kind == Input::Key && (in.key == kF6 || in.key == kShiftF6)) {
+      wm.FocusNext(in.key == kShiftF6);
+      return true;
+    }
+    if (in.kind == Input::Text && in.ch == kCtrlL) {
+      clearok(curscr, TRUE);
+      Paint();
+    }
+    const WindowId focused = wm.Focused();
+    if (ConsoleWindow* w = consoles.Find(focused)) {
+      TypeIntoConsole(focused, *w, in);
+      return true;
+    }
+    if (in.kind == Input::Text && in.ch == kCtrlL) return true;
+    return HandleProgramKey(in);
   }
 
-  // What the window does with an input whatever it is waiting for; false when the input is
-  // left to the caller (typed text, Enter, Backspace, Esc).
-  bool HandleWindowInput(const Input& in) {
+  void TypeIntoConsole(WindowId id, ConsoleWindow& w, const Input& in) {
+    const int page = std::max(LayoutOf(*wm.Find(id)).client.height, 1);
+    ConsoleScreen& s = w.Screen();
+    if (in.kind == Input::Text) {
+      s.TypeCharacter(in.ch);
+    } else if (in.key == KEY_SPREVIOUS) {
+      ScrollBy(id, -page, 0);
+      return;
+    } else if (in.key == KEY_SNEXT) {
+      ScrollBy(id, page, 0);
+      return;
+    } else if (in.key == kAltF4) {
+      CloseConsole(id);
+      return;
+    } else if (in.key >= KEY_F(1) && in.key <= KEY_F(24)) {
+      const int n = in.key - KEY_F0;
+      s.TypeKey(ConsoleKey::Function, n > 12, false, n > 12 ? n - 12 : n);
+    } else {
+      static constexpr std::pair<int, ConsoleKey> kKeys[] = {
+          {KEY_ENTER, ConsoleKey::Enter},  {KEY_BACKSPACE, ConsoleKey::Backspace},
+          {KEY_UP, ConsoleKey::Up},        {KEY_DOWN, ConsoleKey::Down},
+          {KEY_LEFT, ConsoleKey::Left},    {KEY_RIGHT, ConsoleKey::Right},
+          {KEY_IC, ConsoleKey::Insert},    {KEY_DC, ConsoleKey::Delete},
+          {KEY_HOME, ConsoleKey::Home},    {KEY_END, ConsoleKey::End},
+          {KEY_PPAGE, ConsoleKey::PageUp}, {KEY_NPAGE, ConsoleKey::PageDown},
+          {KEY_BTAB, ConsoleKey::Tab},     {KEY_SR, ConsoleKey::Up},
+          {KEY_SF, ConsoleKey::Down},      {KEY_SLEFT, ConsoleKey::Left},
+          {KEY_SRIGHT, ConsoleKey::Right},
+      };
+      const bool shift = in.key == KEY_BTAB || in.key == KEY_SR || in.key == KEY_SF ||
+                         in.key == KEY_SLEFT || in.key == KEY_SRIGHT;
+      for (const auto& [code, key] : kKeys) {
+        if (code == in.key) s.TypeKey(key, shift);
+      }
+    }
+    Follow(id);  // typing brings the view back to the cursor, as a terminal does
+    w.SendInput();
+  }
+
+  // The program window's keys: scrolling, Ctrl+C and Break, Alt+F4.
+  bool HandleProgramKey(const Input& in) {
     if (in.kind == Input::Text) {
       if (in.ch != kCtrlC) return false;
       ends->Request(EndRequest::Interrupt);
       return true;
     }
-    if (in.kind == Input::Mouse) return HandleMouse(in.mouse);
-    const int page = std::max(layout.client.height, 1);
+    const Placement* p = wm.Find(kProgram);
+    const int page = p == nullptr ? 1 : std::max(LayoutOf(*p).client.height, 1);
     switch (in.key) {
       case KEY_PPAGE:
-        ScrollBy(-page, 0);
+      case KEY_SPREVIOUS:
+        ScrollBy(kProgram, -page, 0);
         return true;
       case KEY_NPAGE:
-        ScrollBy(page, 0);
+      case KEY_SNEXT:
+        ScrollBy(kProgram, page, 0);
         return true;
       case KEY_UP:
-        ScrollBy(-1, 0);
+        ScrollBy(kProgram, -1, 0);
         return true;
       case KEY_DOWN:
-        ScrollBy(1, 0);
+        ScrollBy(kProgram, 1, 0);
         return true;
       case KEY_LEFT:
-        ScrollBy(0, -1);
+        ScrollBy(kProgram, 0, -1);
         return true;
       case KEY_RIGHT:
-        ScrollBy(0, 1);
+        ScrollBy(kProgram, 0, 1);
         return true;
       case KEY_HOME:
-        view = View{};
+        if (Placement* q = wm.Find(kProgram)) q->view = View{};
         return true;
       case KEY_END:
         FollowCursor();
@@ -252,76 +477,177 @@ struct CursesFrontEnd::Impl {
   }
 
   bool HandleMouse(const MEVENT& m) {
-    if (m.bstate & BUTTON4_PRESSED) ScrollBy(-kWheelLines, 0);
-    if (m.bstate & BUTTON5_PRESSED) ScrollBy(kWheelLines, 0);
-    if (m.bstate & BUTTON1_RELEASED) EndDrag(m.x, m.y);
-    if (!(m.bstate & BUTTON1_PRESSED)) return true;
-    const int pageRows = std::max(layout.client.height, 1);
-    const int pageColumns = std::max(layout.client.width, 1);
-    switch (HitTest(layout, view, Lines(), Columns(), m.x, m.y)) {
+    const bool press = (m.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED)) != 0;
+    const bool release = (m.bstate & (BUTTON1_RELEASED | BUTTON1_CLICKED)) != 0;
+    if (m.bstate & (BUTTON4_PRESSED | BUTTON5_PRESSED)) {
+      const WindowId under = wm.At(m.x, m.y, COLS, LINES);
+      ScrollBy(under, m.bstate & BUTTON4_PRESSED ? -kWheelLines : kWheelLines, 0);
+    }
+    if (press) Press(m.x, m.y);
+    if (drag.kind != Drag::None && !press) DragTo(m.x, m.y);
+    if (release) Release(m.x, m.y);
+    return true;
+  }
+
+  void Press(int x, int y) {
+    drag = Drag{};
+    const WindowId id = wm.At(x, y, COLS, LINES);
+    if (id == kNoWindow) {
+      if (y == LINES - 1) PressTaskBar(x);
+      return;
+    }
+    wm.Raise(id);
+    Placement& p = *wm.Find(id);
+    const WindowLayout l = LayoutOf(p);
+    const Extent e = ExtentOf(id);
+    const Hit hit = HitTest(l, p.view, e.lines, e.columns, x, y);
+    drag = Drag{Drag::None, id, x, y, l.frame, p.view, hit};
+    const int pageRows = std::max(l.client.height, 1);
+    const int pageColumns = std::max(l.client.width, 1);
+    switch (hit) {
       case Hit::CloseBox:
-        ends->Request(EndRequest::Close);
-        break;
+      case Hit::MinimiseBox:
       case Hit::MaximiseBox:
-        maximised = !maximised;
-        Relayout();
+        drag.kind = Drag::Box;
         break;
       case Hit::Caption:
-        BeginDrag(Drag::Move, m.x, m.y);
+        if (!p.maximised) drag.kind = Drag::Move;
         break;
       case Hit::SizeGrip:
-        BeginDrag(Drag::Size, m.x, m.y);
+        if (!p.maximised) drag.kind = Drag::Size;
         break;
       case Hit::LineUp:
-        ScrollBy(-1, 0);
+        ScrollBy(id, -1, 0);
         break;
       case Hit::LineDown:
-        ScrollBy(1, 0);
+        ScrollBy(id, 1, 0);
         break;
       case Hit::PageUp:
-        ScrollBy(-pageRows, 0);
-        break;
       case Hit::PageDown:
-        ScrollBy(pageRows, 0);
-        break;
-      case Hit::ColumnLeft:
-        ScrollBy(0, -1);
-        break;
-      case Hit::ColumnRight:
-        ScrollBy(0, 1);
+        if (OnThumb(l.verticalBar, true,
+                    ThumbOf(l.verticalBar.height - 2, e.lines, l.client.height, p.view.top), y)) {
+          drag.kind = Drag::VerticalThumb;
+        } else {
+          ScrollBy(id, hit == Hit::PageUp ? -pageRows : pageRows, 0);
+        }
         break;
       case Hit::PageLeft:
-        ScrollBy(0, -pageColumns);
-        break;
       case Hit::PageRight:
-        ScrollBy(0, pageColumns);
+        if (OnThumb(l.horizontalBar, false,
+                    ThumbOf(l.horizontalBar.width - 2, e.columns, l.client.width, p.view.left),
+                    x)) {
+          drag.kind = Drag::HorizontalThumb;
+        } else {
+          ScrollBy(id, 0, hit == Hit::PageLeft ? -pageColumns : pageColumns);
+        }
+        break;
+      case Hit::ColumnLeft:
+        ScrollBy(id, 0, -1);
+        break;
+      case Hit::ColumnRight:
+        ScrollBy(id, 0, 1);
         break;
       case Hit::Client:
       case Hit::Desktop:
         break;
     }
-    return true;
   }
 
-  void BeginDrag(Drag kind, int x, int y) {
-    if (maximised) return;
-    drag = kind;
-    dragX = x;
-    dragY = y;
+  static bool OnThumb(const Rect& bar, bool vertical, Thumb thumb, int at) {
+    const int offset = (vertical ? at - bar.y : at - bar.x) - 1;
+    return thumb.length > 0 && offset >= thumb.start && offset < thumb.start + thumb.length;
   }
 
-  void EndDrag(int x, int y) {
-    const Rect& f = layout.frame;
-    if (drag == Drag::Move) wanted = Rect{f.x + x - dragX, f.y + y - dragY, f.width, f.height};
-    if (drag == Drag::Size) {
-      wanted = Rect{f.x, f.y, std::max(f.width + x - dragX, kMinFrameWidth),
-                    std::max(f.height + y - dragY, kMinFrameHeight)};
+  void PressTaskBar(int x) {
+    const std::vector<WindowId> ids = wm.InOrder();
+    const std::vector<Rect> buttons = LayOutTaskBar(ids.size(), COLS, LINES);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+      if (buttons[i].Contains(x, LINES - 1)) wm.Raise(ids[i]);
     }
-    if (drag != Drag::None) Relayout();
-    drag = Drag::None;
+  }
+
+  // Live feedback: the window, its size or its view follows the pointer while the button is held.
+  void DragTo(int x, int y) {
+    Placement* p = wm.Find(drag.id);
+    if (p == nullptr) return;
+    const Rect& f = drag.frame;
+    const int dx = x - drag.x, dy = y - drag.y;
+    const Extent e = ExtentOf(drag.id);
+    const WindowLayout l = LayoutOf(*p);
+    switch (drag.kind) {
+      case Drag::Move:
+        p->wanted = Rect{f.x + dx, f.y + dy, f.width, f.height};
+        break;
+      case Drag::Size:
+        p->wanted = Rect{f.x, f.y, std::max(f.width + dx, kMinFrameWidth),
+                         std::max(f.height + dy, kMinFrameHeight)};
+        break;
+      case Drag::VerticalThumb:
+        p->view.top =
+            ViewForThumb(l.verticalBar.height - 2, e.lines, l.client.height, drag.view.top, dy);
+        break;
+      case Drag::HorizontalThumb:
+        p->view.left =
+            ViewForThumb(l.horizontalBar.width - 2, e.columns, l.client.width, drag.view.left, dx);
+        break;
+      case Drag::Box:
+      case Drag::None:
+        return;
+    }
+    Relayout();
+  }
+
+  // The view position that puts the thumb `moved` cells from where it was at `from`.
+  static int ViewForThumb(int track, int total, int visible, int from, int moved) {
+    const Thumb thumb = ThumbOf(track, total, visible, from);
+    const int room = track - thumb.length;
+    if (room <= 0) return from;
+    const int start = std::clamp(thumb.start + moved, 0, room);
+    return (start * (total - visible) + room / 2) / room;
+  }
+
+  // A box acts when the button comes up over the box it went down on.
+  void Release(int x, int y) {
+    const Drag done = drag;
+    drag = Drag{};
+    if (done.kind != Drag::Box) return;
+    Placement* p = wm.Find(done.id);
+    if (p == nullptr) return;
+    const Extent e = ExtentOf(done.id);
+    if (HitTest(LayoutOf(*p), p->view, e.lines, e.columns, x, y) != done.box) return;
+    switch (done.box) {
+      case Hit::CloseBox:
+        if (done.id == kProgram) {
+          ends->Request(EndRequest::Close);
+        } else {
+          CloseConsole(done.id);
+        }
+        break;
+      case Hit::MinimiseBox:
+        wm.Minimise(done.id);
+        break;
+      case Hit::MaximiseBox:
+        p->maximised = !p->maximised;
+        Relayout();
+        break;
+      default:
+        break;
+    }
   }
 
   bool EndPending() const { return ends->Pending() != EndRequest::None; }
+
+  // Between writes: the consoles' news and the user's input, at most every kPumpInterval.
+  void Pump() {
+    const Clock::time_point now = Clock::now();
+    if (now - lastPump < kPumpInterval) return;
+    lastPump = now;
+    RunEvents(0, false);
+    Input in;
+    while (NextInput(in)) {
+      if (!HandleDesktopInput(in) && typeAhead.size() < kTypeAheadLimit) typeAhead.push_back(in);
+    }
+  }
 };
 
 CursesFrontEnd::CursesFrontEnd() : impl_(std::make_unique<Impl>()) {}
@@ -336,27 +662,22 @@ void CursesFrontEnd::Open(const WindowSettings& settings) {
   Impl& m = *impl_;
   m.StartScreen();
   m.windowOpen = true;
-  m.wanted = RequestedFrame(settings, COLS, LINES);
-  m.view = View{};
+  m.wm.Add(Impl::kProgram, RequestedFrame(settings, COLS, LINES));
+  m.wm.Raise(Impl::kProgram);
   m.Relayout();
   m.Paint();
+}
+
+win32::ConsoleHost* CursesFrontEnd::Consoles() {
+  return &impl_->consoles;
 }
 
 void CursesFrontEnd::Wrote(std::string_view) {
   Impl& m = *impl_;
   if (!m.windowOpen) return;
   m.FollowCursor();
-  const Clock::time_point now = Clock::now();
-  if (now - m.lastPump >= kPumpInterval) {
-    m.lastPump = now;
-    Input in;
-    while (m.NextInput(in)) {
-      if (!m.HandleWindowInput(in) && m.typeAhead.size() < kTypeAheadLimit) {
-        m.typeAhead.push_back(in);
-      }
-    }
-  }
-  if (now - m.lastPaint >= kPaintInterval) m.Paint();
+  m.Pump();
+  if (Clock::now() - m.lastPaint >= kPaintInterval) m.Paint();
 }
 
 std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
@@ -372,7 +693,7 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
       m.Wait();
       continue;
     }
-    if (m.HandleWindowInput(in)) continue;
+    if (m.HandleDesktopInput(in)) continue;
     if (IsEnter(in)) {
       std::string line = editor.Finish();
       m.FollowCursor();
@@ -436,7 +757,8 @@ void CursesFrontEnd::WaitUntilClosed() {
   if (!m.windowOpen) return;
   m.typeAhead.clear();  // keys typed before the end do not close the window unseen
   const uint32_t interrupts = m.ends->Interrupts();
-  while (m.ends->Pending() != EndRequest::Close && m.ends->Interrupts() == interrupts) {
+  while (m.ends->Pending() != EndRequest::Close && m.ends->Interrupts() == interrupts &&
+         m.wm.Has(Impl::kProgram)) {
     Input in;
     if (!m.NextInput(in)) {
       m.Wait();
@@ -444,17 +766,35 @@ void CursesFrontEnd::WaitUntilClosed() {
     }
     const bool closeKey = in.kind == Input::Text &&
                           (in.ch == U'q' || in.ch == U'Q' || in.ch == kEsc || in.ch == kCtrlC);
-    if (closeKey || IsEnter(in) ||
-        (in.kind == Input::Key && (in.key == KEY_BREAK || in.key == kAltF4))) {
+    const bool ours = m.wm.Focused() == Impl::kProgram && in.kind != Input::Mouse;
+    if (ours && (closeKey || IsEnter(in) ||
+                 (in.kind == Input::Key && (in.key == KEY_BREAK || in.key == kAltF4)))) {
       return;
     }
-    m.HandleWindowInput(in);
+    m.HandleDesktopInput(in);
   }
 }
 
 void CursesFrontEnd::Destroy() {
-  impl_->StopScreen();
-  impl_->typeAhead.clear();
+  Impl& m = *impl_;
+  m.typeAhead.clear();
+  m.wm.Remove(Impl::kProgram);
+  m.windowOpen = false;
+  m.programEnded = true;
+  // The desktop stays while programs started from it still run, until their windows are
+  // closed or they end; a hang-up of the host terminal ends them all.
+  m.UpdateConsoles();
+  while (m.term != nullptr && !m.consoles.All().empty() && !m.HostHungUp()) {
+    Input in;
+    if (m.NextInput(in)) {
+      m.HandleDesktopInput(in);
+    } else {
+      m.Wait();
+    }
+  }
+  if (m.HostHungUp()) m.consoles.HangUpAll();
+  m.StopScreen();
+  m.consoles.ReapFor(std::chrono::milliseconds(250));
 }
 
 }  // namespace machine::terminal

@@ -20,6 +20,8 @@ enum Pair : short {
   kBar,
   kDialog,
   kFocus,
+  kTaskBar,
+  kConsoleBase,  // 81 pairs: (foreground + 1) * 9 + background + 1, -1 the default
 };
 
 constexpr std::string_view kInactiveHint = " Esc/q: close ";
@@ -31,6 +33,15 @@ void Painter::Start(bool utf8) {
   color_ = has_colors() && start_color() == OK;
   if (!color_) return;
   const bool defaults = use_default_colors() == OK;
+  defaultColours_ = defaults;
+  consoleColours_ = COLOR_PAIRS > kConsoleBase + 81;
+  for (int fg = -1; consoleColours_ && fg < 8; ++fg) {
+    for (int bg = -1; bg < 8; ++bg) {
+      init_pair(static_cast<short>(kConsoleBase + (fg + 1) * 9 + bg + 1),
+                fg < 0 && !defaults ? COLOR_WHITE : fg, bg < 0 && !defaults ? COLOR_BLACK : bg);
+    }
+  }
+  init_pair(kTaskBar, COLOR_BLACK, COLOR_WHITE);
   init_pair(kDesktop, COLOR_BLACK, COLOR_CYAN);
   init_pair(kCaption, COLOR_WHITE, COLOR_BLUE);
   init_pair(kInactiveCaption, COLOR_BLACK, COLOR_WHITE);
@@ -94,24 +105,35 @@ void Painter::Desktop(int columns, int rows) {
   }
 }
 
-void Painter::Window(const ScreenModel& screen, const WindowLayout& l, View view, bool maximised) {
+void Painter::Frame(const WindowLayout& l, const FrameLook& look, View view) {
   const Rect& f = l.frame;
-  const bool active = !screen.Inactive();
-  const short captionPair = active ? kCaption : kInactiveCaption;
-  const unsigned captionAttr = color_ ? (active ? A_BOLD : A_NORMAL) : A_REVERSE;
+  const short captionPair = look.focused && !look.inactive ? kCaption : kInactiveCaption;
+  const unsigned captionAttr = color_ ? (look.focused ? A_BOLD : A_NORMAL) : A_REVERSE;
 
-  // Caption bar: title, the hint of how to close an inactive window, the two boxes.
-  const int hint = active ? 0 : static_cast<int>(kInactiveHint.size());
-  const int titleRoom = std::max(l.maximiseBoxX - f.x - 1, 0);
-  const bool hintFits = hint > 0 && TextWidth(screen.Caption()) + hint < titleRoom;
+  // Caption bar: the system menu box, the title, the hint of how to close an inactive window,
+  // the three boxes.
+  const int hint = look.inactive ? static_cast<int>(kInactiveHint.size()) : 0;
+  const int titleRoom = std::max(l.minimiseBoxX - f.x - 4, 0);
+  const bool hintFits = hint > 0 && TextWidth(look.caption) + hint < titleRoom;
   Fill(f.y, f.x, f.width, captionAttr, captionPair);
-  Text(f.y, f.x + 1, titleRoom - (hintFits ? hint : 0), screen.Caption(), captionAttr, captionPair);
-  if (hintFits) Text(f.y, l.maximiseBoxX - hint, hint, kInactiveHint, captionAttr, captionPair);
-  Text(f.y, l.maximiseBoxX, 3, maximised ? "[v]" : "[^]", captionAttr, captionPair);
+  Text(f.y, f.x, 3, "[-]", captionAttr, captionPair);
+  Text(f.y, f.x + 4, titleRoom - (hintFits ? hint : 0), look.caption, captionAttr, captionPair);
+  if (hintFits) Text(f.y, l.minimiseBoxX - hint, hint, kInactiveHint, captionAttr, captionPair);
+  Text(f.y, l.minimiseBoxX, 3, "[_]", captionAttr, captionPair);
+  Text(f.y, l.maximiseBoxX, 3, look.maximised ? "[v]" : "[^]", captionAttr, captionPair);
   Text(f.y, l.closeBoxX, 3, "[X]", captionAttr, captionPair);
 
-  // Client: the buffer's cells under the view; blanks past the buffer's right or bottom edge.
   const Rect& c = l.client;
+  VerticalBar(l.verticalBar, ThumbOf(l.verticalBar.height - 2, look.lines, c.height, view.top));
+  HorizontalBar(l.horizontalBar,
+                ThumbOf(l.horizontalBar.width - 2, look.columns, c.width, view.left));
+  attrset(COLOR_PAIR(color_ ? kBar : kPlain));
+  mvaddch(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
+  attrset(A_NORMAL);
+}
+
+void Painter::Client(const ScreenModel& screen, const Rect& c, View view) {
+  // The buffer's cells under the view; blanks past the buffer's right or bottom edge.
   for (int r = 0; r < c.height; ++r) {
     const int row = view.top + r;
     int x = 0;
@@ -131,13 +153,48 @@ void Painter::Window(const ScreenModel& screen, const WindowLayout& l, View view
           Glyph(c.y + r, c.x + x, cell.ch, cell.mark, wide ? 2 : 1, c.width - x, A_NORMAL, kClient);
     }
   }
+}
 
-  VerticalBar(l.verticalBar, ThumbOf(l.verticalBar.height - 2, screen.Lines(), c.height, view.top));
-  HorizontalBar(l.horizontalBar,
-                ThumbOf(l.horizontalBar.width - 2, screen.Columns(), c.width, view.left));
-  attrset(COLOR_PAIR(color_ ? kBar : kPlain));
-  mvaddch(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
-  attrset(A_NORMAL);
+short Painter::ConsolePair(int foreground, int background) {
+  if (!consoleColours_) return kClient;
+  return static_cast<short>(kConsoleBase + (foreground + 1) * 9 + background + 1);
+}
+
+void Painter::Client(const ConsoleScreen& screen, const Rect& c, View view) {
+  for (int r = 0; r < c.height; ++r) {
+    const int line = view.top + r;
+    int x = 0;
+    while (x < c.width) {
+      const int column = view.left + x;
+      if (line >= screen.Lines() || column >= screen.Columns()) {
+        Fill(c.y + r, c.x + x, c.width - x, A_NORMAL, kClient);
+        break;
+      }
+      const ConsoleCell cell = screen.At(line, column);
+      if (cell.width == 0) {  // the right half of a wide character whose left lies out of view
+        x += Glyph(c.y + r, c.x + x, U' ', 0, 1, 1, A_NORMAL, kClient);
+        continue;
+      }
+      unsigned attr = A_NORMAL;
+      if (cell.bold) attr |= A_BOLD;
+      if (cell.underline) attr |= A_UNDERLINE;
+      if (cell.reverse) attr |= A_REVERSE;
+      x += Glyph(c.y + r, c.x + x, cell.ch, cell.mark, cell.width, c.width - x, attr,
+                 ConsolePair(cell.foreground, cell.background));
+    }
+  }
+}
+
+void Painter::TaskBar(const std::vector<Rect>& buttons, const std::vector<std::string>& labels,
+                      size_t focused, int columns, int row) {
+  Fill(row, 0, columns, color_ ? A_NORMAL : A_REVERSE, kTaskBar);
+  for (size_t i = 0; i < buttons.size() && i < labels.size(); ++i) {
+    const Rect& b = buttons[i];
+    const bool on = i == focused;
+    Text(b.y, b.x, b.width, "[" + labels[i], on ? (color_ ? A_BOLD : A_NORMAL) : A_NORMAL,
+         on ? kFocus : kTaskBar);
+    if (b.width > 1) Text(b.y, b.x + b.width - 1, 1, "]", A_NORMAL, on ? kFocus : kTaskBar);
+  }
 }
 
 void Painter::VerticalBar(const Rect& bar, Thumb thumb) {

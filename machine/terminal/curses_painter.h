@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
+#include "machine/terminal/console_screen.h"
 #include "machine/terminal/dialog_layout.h"
 #include "machine/terminal/layout.h"
 #include "machine/terminal/screen_model.h"
@@ -17,7 +20,20 @@ class Painter {
   // Call once the screen is up: chooses colours when the terminal has them.
   void Start(bool utf8);
   void Desktop(int columns, int rows);
-  void Window(const ScreenModel& screen, const WindowLayout& layout, View view, bool maximised);
+  // A window's frame: caption bar with its boxes, both scroll bars for a buffer of `lines` x
+  // `columns` under the view, the sizing corner. An inactive program's window says how to
+  // close it.
+  struct FrameLook {
+    std::string_view caption;
+    bool focused = true, inactive = false, maximised = false;
+    int lines = 0, columns = 0;
+  };
+  void Frame(const WindowLayout& layout, const FrameLook& look, View view);
+  void Client(const ScreenModel& screen, const Rect& client, View view);
+  void Client(const ConsoleScreen& screen, const Rect& client, View view);
+  // The last row: a button per window, the focused one marked.
+  void TaskBar(const std::vector<Rect>& buttons, const std::vector<std::string>& labels,
+               size_t focused, int columns, int row);
   void Dialog(const DialogLayout& layout, std::string_view caption, const ButtonSet& set,
               size_t focus);
 
@@ -30,9 +46,12 @@ class Painter {
   void Fill(int y, int x, int width, unsigned attr, short pair);
   void VerticalBar(const Rect& bar, Thumb thumb);
   void HorizontalBar(const Rect& bar, Thumb thumb);
+  short ConsolePair(int foreground, int background);
 
   bool utf8_ = false;
   bool color_ = false;
+  bool defaultColours_ = false;
+  bool consoleColours_ = false;  // enough colour pairs for the eight colours on each other
 };
 
 }  // namespace machine::terminal

@@ -102,6 +102,10 @@ uint32_t EndWatch::Interrupts() const {
   return armed_ ? static_cast<uint32_t>(gInterrupts) : 0;
 }
 
+uint32_t EndWatch::Hangups() const {
+  return armed_ ? static_cast<uint32_t>(gHangups) : 0;
+}
+
 uint32_t EndWatch::Resizes() const {
   return armed_ ? static_cast<uint32_t>(gResizes) : 0;
 }

@@ -35,6 +35,8 @@ class EndWatch {
   // Signals counted since Arm, so a wait can tell a new Ctrl+C from the one that ended the program.
   uint32_t Interrupts() const;
   uint32_t Resizes() const;
+  // SIGHUPs since Arm: the host terminal hung up, which ends the started programs too.
+  uint32_t Hangups() const;
 
  private:
   EndRequest requested_ = EndRequest::None;

@@ -10,6 +10,7 @@
 
 #include "machine/terminal/end_watch.h"
 #include "machine/terminal/screen_model.h"
+#include "machine/win32/process/console_host.h"
 #include "platform/terminal.h"
 
 namespace machine::terminal {
@@ -44,8 +45,11 @@ class FrontEnd {
   // The program ended with the window open (the model shows it inactive): waits until the user
   // closes it.
   virtual void WaitUntilClosed() = 0;
-  // The window is gone; the full-screen front end gives the host terminal back.
+  // The window is gone; the full-screen front end gives the host terminal back, once the
+  // programs started from it have ended or their windows are closed.
   virtual void Destroy() = 0;
+  // Where started programs run: the front end's console windows; null: reda's standard error.
+  virtual win32::ConsoleHost* Consoles() { return nullptr; }
 };
 
 }  // namespace machine::terminal

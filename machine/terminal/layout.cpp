@@ -51,6 +51,7 @@ WindowLayout LayOut(const Rect& frame) {
   l.horizontalBar = Rect{frame.x, frame.y + frame.height - 1, std::max(frame.width - 1, 0), 1};
   l.closeBoxX = frame.x + frame.width - 3;
   l.maximiseBoxX = l.closeBoxX - 3;
+  l.minimiseBoxX = l.maximiseBoxX - 3;
   return l;
 }
 
@@ -83,6 +84,7 @@ Hit HitTest(const WindowLayout& l, View view, int lines, int columns, int x, int
   if (y == l.frame.y) {
     if (x >= l.closeBoxX) return Hit::CloseBox;
     if (x >= l.maximiseBoxX) return Hit::MaximiseBox;
+    if (x >= l.minimiseBoxX) return Hit::MinimiseBox;
     return Hit::Caption;
   }
   if (l.client.Contains(x, y)) return Hit::Client;

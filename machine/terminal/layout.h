@@ -8,7 +8,7 @@
 namespace machine::terminal {
 
 inline constexpr int kCellWidthPx = 8, kCellHeightPx = 16;
-// The smallest window that still has a caption with both boxes, a line of text and scroll bars.
+// The smallest window that still has a caption with its boxes, a line of text and scroll bars.
 inline constexpr int kMinFrameWidth = 12, kMinFrameHeight = 4;
 
 struct Rect {
@@ -30,6 +30,7 @@ struct WindowLayout {
   Rect client;           // the buffer's view
   Rect verticalBar;      // right of the client, arrows at both ends
   Rect horizontalBar;    // below the client
+  int minimiseBoxX = 0;  // "[_]" on the caption row
   int maximiseBoxX = 0;  // "[^]" on the caption row
   int closeBoxX = 0;     // "[X]" on the caption row, at the right end
 };
@@ -53,6 +54,7 @@ View Clamp(View view, const Rect& client, int lines, int columns);
 enum class Hit {
   Desktop,
   Caption,
+  MinimiseBox,
   MaximiseBox,
   CloseBox,
   Client,

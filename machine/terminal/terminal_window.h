@@ -44,6 +44,9 @@ class TerminalWindow final : public platform::Terminal, private kernel16::Dialog
   // Hands what the front end holds back to the host now, for a report that must come after it.
   void SendHeldOutput() { frontEnd_->Flush(); }
 
+  // Where started programs run (null: reda's standard error), for the machine's launcher.
+  win32::ConsoleHost* Consoles() { return frontEnd_->Consoles(); }
+
   const ScreenModel& Screen() const { return screen_; }
   bool WindowExists() const { return state_ == State::Open; }
 

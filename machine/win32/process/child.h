@@ -1,11 +1,13 @@
-// A started host process. Every child is reaped exactly once: by a wait or an exit-code query
-// that sees it ended, or, when the last reference goes while it still runs, by a thread that
-// waits for it, so no child is left a zombie.
+// A started host process as its handles see it. Children (children.h) watches every one that
+// runs and reaps it once it ends, so no host thread waits for a child and none is left a zombie
+// while the machine looks at its children.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 
 namespace machine::win32 {
@@ -14,7 +16,12 @@ inline constexpr uint32_t INFINITE = 0xFFFFFFFF;
 
 class Child {
  public:
-  explicit Child(pid_t pid) : pid_(pid) {}
+  // Called once with the exit code when the process has been reaped.
+  using EndHandler = std::function<void(uint32_t exitCode)>;
+
+  Child(pid_t pid, int pidFd, EndHandler onEnd);
+  // A start that ran no host process (a console host that only records it): ended already.
+  static std::shared_ptr<Child> Finished(pid_t pid, uint32_t exitCode);
   ~Child();
   Child(const Child&) = delete;
   Child& operator=(const Child&) = delete;
@@ -26,12 +33,13 @@ class Child {
   // Waits up to `milliseconds` (INFINITE: without limit) for the process to end; true once it
   // has.
   bool Wait(uint32_t milliseconds);
+  // Reaps the process if it has ended, without waiting; true once it has.
+  bool Reap();
 
  private:
-  // True once reaped; `block` waits for the end.
-  bool Reap(bool block);
-
   pid_t pid_;
+  int pidFd_;  // readable once the process has ended; -1 once reaped
+  EndHandler onEnd_;
   std::optional<uint32_t> exitCode_;
 };
 

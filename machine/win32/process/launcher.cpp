@@ -173,19 +173,33 @@ hostfs::Result<std::shared_ptr<Child>> Launcher::Start(const LaunchRequest& requ
     if (program.empty()) return first.value_or(ERROR_FILE_NOT_FOUND);
   }
 
-  return Spawn(std::move(program), std::move(argv), request.directory, request.environment);
+  std::string shownAs = request.commandLine ? *request.commandLine : *request.application;
+  return Spawn(std::move(program), std::move(argv), request.directory, request.environment,
+               shownAs);
+}
+
+void Launcher::SetConsoleHost(ConsoleHost* host) {
+  consoles_ = host != nullptr ? host : &standardError_;
+  consoles_->Watch(children_);
 }
 
 hostfs::Result<std::shared_ptr<Child>> Launcher::Spawn(
     std::string program, std::vector<std::string> argv, const std::optional<std::string>& directory,
-    std::optional<std::vector<std::string>> environment) {
+    std::optional<std::vector<std::string>> environment, std::string_view shownAs) {
+  children_.ReapEnded();
   hostfs::Result<std::string> folder = HostFolderOf(directory);
   if (!folder) return folder.error();
-  const Spawned spawned =
-      SpawnProgram({std::move(program), std::move(argv),
-                    environment ? std::move(*environment) : EnvironmentEntries(), *folder});
-  if (spawned.pid < 0) return ErrorOfSpawn(spawned.error);
-  return std::make_shared<Child>(spawned.pid);
+  SpawnRequest request{.program = std::move(program),
+                       .arguments = std::move(argv),
+                       .environment = environment ? std::move(*environment) : EnvironmentEntries(),
+                       .directory = *folder,
+                       .terminal = {}};
+  ConsoleStart started = consoles_->Start(std::move(request), shownAs);
+  if (started.pid < 0) return ErrorOfSpawn(started.error);
+  if (started.exitCode) return Child::Finished(started.pid, *started.exitCode);
+  std::shared_ptr<Child> child = children_.Adopt(started.pid, std::move(started.ended));
+  if (!child) return ERROR_NOT_ENOUGH_MEMORY;
+  return child;
 }
 
 hostfs::Result<std::string> Launcher::OpenerPath() {
@@ -199,7 +213,8 @@ hostfs::Result<std::shared_ptr<Child>> Launcher::Open(const std::string& hostDoc
   hostfs::Result<std::string> opener = OpenerPath();
   if (!opener) return opener.error();
   std::vector<std::string> argv{std::string(hostfs::HostBaseName(*opener)), hostDocument};
-  return Spawn(std::move(*opener), std::move(argv), directory, std::nullopt);
+  const std::string shownAs = argv[0] + " " + hostDocument;
+  return Spawn(std::move(*opener), std::move(argv), directory, std::nullopt, shownAs);
 }
 
 uint16_t Launcher::WinExecOnHost(std::string commandLine, uint16_t /*show*/) {

@@ -1,6 +1,7 @@
 // Starts host programs for CreateProcess, WinExec and ShellExecute: the program found by its
 // DOS path or on the host PATH, its arguments split by the Windows rules, never a shell, the
-// machine's current directory as its own, its own session, standard input from /dev/null.
+// machine's current directory as its own, its own session, on the console the console host
+// gives it (console_host.h), watched by the one waiter for all children.
 //
 // Where a program is looked for:
 // - a name with a drive, '\' or '/' is a DOS path, through the machine's drives;
@@ -23,6 +24,8 @@
 #include "machine/hostfs/file_system.h"
 #include "machine/hostfs/result.h"
 #include "machine/win32/process/child.h"
+#include "machine/win32/process/children.h"
+#include "machine/win32/process/console_host.h"
 
 namespace machine::win32 {
 
@@ -52,6 +55,11 @@ class Launcher {
   // host runs), ERROR_DIRECTORY (the directory is none), ERROR_NOT_ENOUGH_MEMORY.
   hostfs::Result<std::shared_ptr<Child>> Start(const LaunchRequest& request);
 
+  // Where started programs run from now on; null: StandardErrorConsole. The host is told
+  // which children to watch.
+  void SetConsoleHost(ConsoleHost* host);
+  Children& children() { return children_; }
+
   // KERNEL's WinExec: above 31 when the program started, else 2 (not found), 3 (path not
   // found), 5 (access denied), 11 (bad format) or 0 (out of resources). The child is not
   // waited for, and is reaped when it ends.
@@ -80,13 +88,18 @@ class Launcher {
   std::vector<std::string> HostPathFolders() const;
   hostfs::Result<std::string> HostFolderOf(const std::optional<std::string>& directory);
   std::vector<std::string> EnvironmentEntries() const;
+  // `shownAs` is the command line as the user gave it, a console window's caption.
   hostfs::Result<std::shared_ptr<Child>> Spawn(std::string program, std::vector<std::string> argv,
                                                const std::optional<std::string>& directory,
-                                               std::optional<std::vector<std::string>> environment);
+                                               std::optional<std::vector<std::string>> environment,
+                                               std::string_view shownAs);
 
   hostfs::FileSystem& files_;
   const environment::Environment& environment_;
   std::string opener_ = "xdg-open";
+  StandardErrorConsole standardError_;
+  ConsoleHost* consoles_ = &standardError_;
+  Children children_;
 };
 
 }  // namespace machine::win32

@@ -30,7 +30,16 @@ Spawned SpawnProgram(const SpawnRequest& request) {
   posix_spawn_file_actions_init(&actions);
   posix_spawnattr_init(&attr);
 
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  if (request.terminal.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, request.outputFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, request.outputFd, 2);
+  } else {
+    // Opened after setsid, without O_NOCTTY: the session's controlling terminal.
+    posix_spawn_file_actions_addopen(&actions, 0, request.terminal.c_str(), O_RDWR, 0);
+    posix_spawn_file_actions_adddup2(&actions, 0, 1);
+    posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  }
   posix_spawn_file_actions_addclosefrom_np(&actions, 3);
   posix_spawn_file_actions_addchdir_np(&actions, request.directory.c_str());
 

@@ -1,0 +1,70 @@
+// The screen of a console window: libvterm reads what the program writes (colours, cursor
+// movement, the alternate screen, line wrapping) into cells, and turns keys into the bytes a
+// terminal would send. Lines that scroll off the top are kept as scroll-back above the screen,
+// so the window's view reads one buffer: the scroll-back lines, then the screen's rows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace machine::terminal {
+
+struct ConsoleCell {
+  char32_t ch = U' ';
+  char32_t mark = 0;  // a combining mark on it, or 0
+  uint8_t width = 1;  // 2 for a wide character; the cell after it has width 0
+  bool bold = false, underline = false, reverse = false;
+  int8_t foreground = -1, background = -1;  // the eight ANSI colours, -1 the default
+};
+
+enum class ConsoleKey {
+  Enter,
+  Tab,
+  Backspace,
+  Escape,
+  Up,
+  Down,
+  Left,
+  Right,
+  Insert,
+  Delete,
+  Home,
+  End,
+  PageUp,
+  PageDown,
+  Function,  // with its number
+};
+
+class ConsoleScreen {
+ public:
+  // `toProgram` receives what the keys typed send, and the terminal's answers to queries.
+  ConsoleScreen(int rows, int columns, std::function<void(std::string_view)> toProgram);
+  ~ConsoleScreen();
+  ConsoleScreen(const ConsoleScreen&) = delete;
+  ConsoleScreen& operator=(const ConsoleScreen&) = delete;
+
+  void Feed(std::string_view bytes);
+  void Resize(int rows, int columns);
+
+  int Rows() const;
+  int Columns() const;
+  // Scroll-back lines plus the screen's rows.
+  int Lines() const;
+  ConsoleCell At(int line, int column) const;
+  int CursorLine() const;
+  int CursorColumn() const;
+  bool CursorVisible() const;
+
+  void TypeCharacter(char32_t ch, bool alt = false);
+  void TypeKey(ConsoleKey key, bool shift = false, bool ctrl = false, int function = 0);
+
+  static constexpr int kScrollBackLines = 2000;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace machine::terminal
