@@ -201,6 +201,17 @@ TEST_F(PlainSession, AStartedProgramRunsInTheCurrentDirectory) {
   }
 }
 
+TEST_F(PlainSession, AStartedProgramWritesToStandardErrorOnly) {
+  // The quotes split the typed line from what the program writes.
+  const Outcome outcome = RunReda(Session(), "nothing\necho child\"\"-output\nq\n");
+  EXPECT_EQ(Transcript(outcome), std::string(kReport) +
+                                     "Enter a File Spec: nothing\r\n\r\n"
+                                     "Enter a Program name: echo child\"\"-output\r\n"
+                                     "Enter a File Spec: q\r\n");
+  EXPECT_NE(outcome.err.find("child-output\n"), std::string::npos) << outcome.err;
+  EXPECT_EQ(outcome.exitCode, 0);
+}
+
 // Without the bridge each of the nine direct 32-bit calls of the report asks whether to go on.
 constexpr std::string_view kQuestion = "Call32: Error calling 32 bit function, continue? [Yes/No] ";
 

@@ -112,5 +112,56 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   EXPECT_EQ(code, "255");
 }
 
+// A started program's output is drawn in a console window of its own and nowhere else.
+TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-console");
+  const std::string status = fixture.Host("status");
+  std::string command =
+      "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" PATH=/usr/bin:/bin " +
+      ShellQuoted(RedaBinary()) + " --ui=window; echo $? > " + ShellQuoted(status) + "; sleep 30";
+  TmuxSession tmux(command);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  // The quotes keep the typed line from reading as the program's output.
+  tmux.Keys(ShellQuoted("sh -c \"echo console-o''ut; exec cat\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("console-out")) << tmux.Screen();
+
+  const std::string screen = tmux.Screen();
+  const size_t caption = screen.find("[-] sh -c ");
+  ASSERT_NE(caption, std::string::npos) << "captioned with the command line\n" << screen;
+  const size_t out = screen.find("console-out");
+  EXPECT_EQ(screen.find("console-out", out + 1), std::string::npos) << screen;
+  // In the window's first row, at its left edge.
+  const size_t captionLine = screen.rfind('\n', caption) + 1;
+  const size_t outLine = screen.rfind('\n', out) + 1;
+  EXPECT_EQ(out - outLine, caption - captionLine) << screen;
+  EXPECT_EQ(screen.find('\n', captionLine) + 1, outLine) << screen;
+
+  // Keys go to the focused console: cat echoes the line back.
+  tmux.Keys("abc Enter");
+  const auto twice = [&] {
+    const std::string now = tmux.Screen();
+    const size_t first = now.find("abc");
+    return first != std::string::npos && now.find("abc", first + 1) != std::string::npos;
+  };
+  for (int i = 0; i < 100 && !twice(); ++i) std::this_thread::sleep_for(50ms);
+  EXPECT_TRUE(twice()) << tmux.Screen();
+  // The program's end leaves the running console; closing it ends reda with the program's code.
+  tmux.Keys("F6");
+  tmux.Keys("q Enter");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  tmux.Keys("M-F4");
+  std::string code;
+  for (int i = 0; i < 100 && code.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    std::ifstream(status) >> code;
+  }
+  EXPECT_EQ(code, "0") << tmux.Screen();
+}
+
 }  // namespace
 }  // namespace e2e

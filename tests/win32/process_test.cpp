@@ -1,6 +1,8 @@
 // Programs started on the host: found by DOS path or on PATH, never through a shell, in the
-// machine's current directory and their own session, reading /dev/null, and always reaped.
+// machine's current directory and their own session, reading /dev/null and writing to standard
+// error when no console host is given, and always reaped.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -121,6 +123,9 @@ TEST_F(Processes, ARunningChildHasItsOwnSessionDirectoryAndInput) {
   EXPECT_EQ(stat[3], std::to_string(pid)) << "the leader of its own session";
   const std::string proc = "/proc/" + std::to_string(pid);
   EXPECT_EQ(fs::read_symlink(proc + "/fd/0"), "/dev/null");
+  const fs::path ourError = fs::read_symlink("/proc/self/fd/2");
+  EXPECT_EQ(fs::read_symlink(proc + "/fd/1"), ourError) << "output goes to standard error";
+  EXPECT_EQ(fs::read_symlink(proc + "/fd/2"), ourError);
   EXPECT_EQ(fs::read_symlink(proc + "/cwd"), fs::canonical(temp.Host("Work")));
 
   kill(pid, SIGTERM);
@@ -131,21 +136,27 @@ TEST_F(Processes, ARunningChildHasItsOwnSessionDirectoryAndInput) {
 }
 
 TEST_F(Processes, NoZombieAfterCloseHandle) {
-  // Closed while it still runs: reaped once it ends.
+  // Closed while it still runs: the one waiter reaps it once it ends, and says so.
   const auto running = Start("sleep 0.2");
   ASSERT_TRUE(running);
   Call("kernel32", "CloseHandle", {running->hThread});
   Call("kernel32", "CloseHandle", {running->hProcess});
-  EXPECT_TRUE(test::Eventually([&] { return StatFields(running->dwProcessId).empty(); }));
+  Children& children = env.launcher.children();
+  pollfd ready{children.ReadyFd(), POLLIN, 0};
+  EXPECT_EQ(poll(&ready, 1, 5000), 1) << "the waiter's descriptor wakes a loop";
+  children.ReapEnded();
+  EXPECT_EQ(children.Running(), 0u);
+  EXPECT_TRUE(StatFields(running->dwProcessId).empty());
 
-  // Ended before its handles were closed: reaped by the close.
-  const auto ended = Start("true");
+  // Ended with its handles open: reaped by the waiter all the same, its code kept for them.
+  const auto ended = Start("false");
   ASSERT_TRUE(ended);
   ASSERT_TRUE(test::Eventually([&] { return StatFields(ended->dwProcessId).at(0) == "Z"; }));
-  Call("kernel32", "CloseHandle", {ended->hProcess});
-  EXPECT_EQ(StatFields(ended->dwProcessId).at(0), "Z") << "the thread handle still holds it";
-  Call("kernel32", "CloseHandle", {ended->hThread});
+  children.ReapEnded();
   EXPECT_TRUE(StatFields(ended->dwProcessId).empty());
+  EXPECT_EQ(ExitCode(ended->hProcess), 1u);
+  Call("kernel32", "CloseHandle", {ended->hProcess});
+  Call("kernel32", "CloseHandle", {ended->hThread});
 }
 
 TEST_F(Processes, AProgramByDosPathWithBlanksUnquoted) {
@@ -217,6 +228,39 @@ TEST_F(Processes, WinExecOnTheHost) {
   EXPECT_TRUE(test::Eventually([&] { return fs::exists(temp.Host("Work/winexec.txt")); }));
   EXPECT_EQ(env.launcher.WinExecOnHost("reda-no-such-program-anywhere", 1), 2);
   EXPECT_EQ(env.launcher.WinExecOnHost("T:\\Nowhere\\prog", 1), 3);
+}
+
+// A console host that records each start instead of running it, as a fuzz target needs.
+class RecordingConsoles final : public ConsoleHost {
+ public:
+  ConsoleStart Start(SpawnRequest program, std::string_view commandLine) override {
+    starts.push_back({program.program, program.arguments, std::string(commandLine)});
+    return ConsoleStart{4242, 0, 7u, nullptr};
+  }
+  struct Recorded {
+    std::string program;
+    std::vector<std::string> arguments;
+    std::string commandLine;
+  };
+  std::vector<Recorded> starts;
+};
+
+TEST_F(Processes, AConsoleHostMayRecordTheStartInsteadOfRunningIt) {
+  RecordingConsoles consoles;
+  env.launcher.SetConsoleHost(&consoles);
+  const auto pi = Start("touch \"a b\" c");
+  ASSERT_TRUE(pi) << env.lastError;
+  EXPECT_EQ(pi->dwProcessId, 4242u);
+  EXPECT_EQ(Call("kernel32", "WaitForSingleObject", {pi->hProcess, INFINITE}), 0u);
+  EXPECT_EQ(ExitCode(pi->hProcess), 7u);
+  ASSERT_EQ(consoles.starts.size(), 1u);
+  EXPECT_TRUE(fs::path(consoles.starts[0].program).is_absolute()) << consoles.starts[0].program;
+  EXPECT_EQ(consoles.starts[0].arguments, (std::vector<std::string>{"touch", "a b", "c"}));
+  EXPECT_EQ(consoles.starts[0].commandLine, "touch \"a b\" c") << "as typed, for the caption";
+  EXPECT_TRUE(WorkEntries().empty()) << "nothing ran";
+  Call("kernel32", "CloseHandle", {pi->hThread});
+  Call("kernel32", "CloseHandle", {pi->hProcess});
+  env.launcher.SetConsoleHost(nullptr);
 }
 
 // A bare name is looked for in the host's PATH folders on the host, though no drive holds them;

@@ -1,0 +1,120 @@
+// Started programs on consoles of their own: a pty as their controlling terminal, what they
+// write read by libvterm, keys going back, the end in the caption, SIGHUP on close and SIGWINCH
+// on a resize. Driven through the machine's launcher, as CreateProcess starts them.
+#include "machine/terminal/console_window.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "machine/machine.h"
+#include "machine/terminal/consoles.h"
+#include "machine/terminal/event_loop.h"
+
+namespace machine::terminal {
+namespace {
+
+using namespace std::chrono_literals;
+
+class ConsoleWindows : public ::testing::Test {
+ protected:
+  ConsoleWindows() { machine_.win32().launcher.SetConsoleHost(&consoles_); }
+  ~ConsoleWindows() override { machine_.win32().launcher.SetConsoleHost(nullptr); }
+
+  // Starts the command line; its console window and its child.
+  std::pair<ConsoleWindow*, std::shared_ptr<win32::Child>> Start(const std::string& line) {
+    auto started = machine_.win32().launcher.Start({.commandLine = line});
+    if (!started) return {nullptr, nullptr};
+    return {consoles_.Find(consoles_.All().rbegin()->first), *started};
+  }
+
+  // Runs the event loop until `done` holds; false after five seconds.
+  bool RunUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      EventLoop loop;
+      consoles_.AddSources(loop);
+      loop.Run(20);
+    }
+    return true;
+  }
+
+  static std::string Text(const ConsoleScreen& screen) {
+    std::string text;
+    for (int line = 0; line < screen.Lines(); ++line) {
+      for (int column = 0; column < screen.Columns(); ++column) {
+        const char32_t ch = screen.At(line, column).ch;
+        text += ch < 0x80 ? static_cast<char>(ch) : '?';
+      }
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      text += '\n';
+    }
+    return text;
+  }
+  bool Shows(ConsoleWindow* w, const std::string& text) {
+    return RunUntil([&] { return Text(w->Screen()).find(text) != std::string::npos; });
+  }
+
+  Machine machine_;
+  Consoles consoles_;
+};
+
+TEST_F(ConsoleWindows, TheProgramRunsOnAPtyAndTypedKeysReachIt) {
+  auto [w, child] = Start("sh -c \"tty; test -t 0 && test -t 2 && echo all-three; exec cat\"");
+  ASSERT_NE(w, nullptr);
+  EXPECT_TRUE(Shows(w, "/dev/pts/")) << Text(w->Screen());
+  EXPECT_TRUE(Shows(w, "all-three")) << Text(w->Screen());
+  for (char32_t ch : std::u32string(U"abc\r")) w->Screen().TypeCharacter(ch);
+  w->SendInput();
+  // The pty echoes the line, then cat writes it back.
+  EXPECT_TRUE(Shows(w, "abc\nabc\n")) << Text(w->Screen());
+  EXPECT_TRUE(w->Running());
+  EXPECT_EQ(w->Caption(), "sh -c \"tty; test -t 0 && test -t 2 && echo all-three; exec cat\"");
+
+  // Ctrl+D at the start of a line ends cat: the end and its code are in the caption.
+  w->Screen().TypeCharacter(4);
+  w->SendInput();
+  ASSERT_TRUE(RunUntil([&] { return !w->Running(); }));
+  EXPECT_EQ(child->ExitCode(), 0u);
+  EXPECT_EQ(w->Caption().rfind("(Finished, exit 0) sh -c ", 0), 0u) << w->Caption();
+  EXPECT_FALSE(w->EndedSilently());
+}
+
+TEST_F(ConsoleWindows, TheEndCodeAndTheSilentEnd) {
+  auto [loud, loudChild] = Start("sh -c \"echo bye; exit 3\"");
+  auto [silent, silentChild] = Start("true");
+  ASSERT_NE(loud, nullptr);
+  ASSERT_NE(silent, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return !loud->Running() && !silent->Running(); }));
+  EXPECT_EQ(loud->Caption(), "(Finished, exit 3) sh -c \"echo bye; exit 3\"");
+  EXPECT_NE(Text(loud->Screen()).find("bye"), std::string::npos) << "read before the end shows";
+  EXPECT_FALSE(loud->EndedSilently());
+  EXPECT_TRUE(silent->EndedSilently()) << "gets no window";
+}
+
+TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
+  auto [w, child] =
+      Start("sh -c \"trap 'stty size' WINCH; echo ready; while :; do sleep 0.05; done\"");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Shows(w, "ready"));
+  w->Resize(30, 100);
+  EXPECT_TRUE(Shows(w, "30 100")) << Text(w->Screen());
+  EXPECT_EQ(w->Screen().Rows(), 30);
+
+  consoles_.Close(consoles_.All().rbegin()->first);
+  EXPECT_TRUE(child->Wait(5000));
+  EXPECT_EQ(child->ExitCode(), 128u + SIGHUP);
+}
+
+TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
+  // A program that cannot start leaves no console behind.
+  EXPECT_FALSE(machine_.win32().launcher.Start({.commandLine = "reda-no-such-program"}));
+  EXPECT_TRUE(consoles_.All().empty());
+}
+
+}  // namespace
+}  // namespace machine::terminal
