@@ -110,14 +110,12 @@ void Painter::Frame(const WindowLayout& l, const FrameLook& look, View view) {
   const short captionPair = look.focused && !look.inactive ? kCaption : kInactiveCaption;
   const unsigned captionAttr = color_ ? (look.focused ? A_BOLD : A_NORMAL) : A_REVERSE;
 
-  // Caption bar: the system menu box, the title, the hint of how to close an inactive window,
-  // the three boxes.
+  // Caption bar: the title, the hint of how to close an inactive window, the three boxes.
   const int hint = look.inactive ? static_cast<int>(kInactiveHint.size()) : 0;
-  const int titleRoom = std::max(l.minimiseBoxX - f.x - 4, 0);
+  const int titleRoom = std::max(l.minimiseBoxX - f.x - 1, 0);
   const bool hintFits = hint > 0 && TextWidth(look.caption) + hint < titleRoom;
   Fill(f.y, f.x, f.width, captionAttr, captionPair);
-  Text(f.y, f.x, 3, "[-]", captionAttr, captionPair);
-  Text(f.y, f.x + 4, titleRoom - (hintFits ? hint : 0), look.caption, captionAttr, captionPair);
+  Text(f.y, f.x + 1, titleRoom - (hintFits ? hint : 0), look.caption, captionAttr, captionPair);
   if (hintFits) Text(f.y, l.minimiseBoxX - hint, hint, kInactiveHint, captionAttr, captionPair);
   Text(f.y, l.minimiseBoxX, 3, "[_]", captionAttr, captionPair);
   Text(f.y, l.maximiseBoxX, 3, look.maximised ? "[v]" : "[^]", captionAttr, captionPair);

@@ -130,7 +130,7 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   ASSERT_TRUE(tmux.WaitFor("console-out")) << tmux.Screen();
 
   const std::string screen = tmux.Screen();
-  const size_t caption = screen.find("[-] sh -c ");
+  const size_t caption = screen.find(" sh -c \"echo console-o''ut; exec cat\"");
   ASSERT_NE(caption, std::string::npos) << "captioned with the command line\n" << screen;
   const size_t out = screen.find("console-out");
   EXPECT_EQ(screen.find("console-out", out + 1), std::string::npos) << screen;
