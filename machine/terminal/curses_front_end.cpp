@@ -19,6 +19,7 @@
 #include "machine/terminal/layout.h"
 #include "machine/terminal/line_editor.h"
 #include "machine/terminal/message_box.h"
+#include "machine/terminal/system_menu.h"
 #include "machine/terminal/utf8.h"
 #include "machine/terminal/window_manager.h"
 #include "platform/fault.h"
@@ -95,7 +96,18 @@ struct CursesFrontEnd::Impl {
     Rect frame;
     View view;
     Hit box = Hit::Desktop;
+    Edges edges;
   } drag;
+
+  // The system menu while it is open, and a Move or Size by the arrow keys chosen from it.
+  struct Menu {
+    WindowId id = kNoWindow;
+    size_t focus = 0;
+  } menu;
+  struct KeyAction {
+    enum Kind { None, Move, Size } kind = None;
+    WindowId id = kNoWindow;
+  } keyAction;
 
   struct Dialog {
     std::string_view text, caption;
@@ -231,6 +243,10 @@ struct CursesFrontEnd::Impl {
       if (ids[i] == focused) focusedButton = i;
     }
     painter.TaskBar(LayOutTaskBar(ids.size(), COLS, LINES), labels, focusedButton, COLS, LINES - 1);
+    if (const Placement* p = wm.Find(menu.id)) {
+      painter.SystemMenu(LayOutSystemMenu(LayoutOf(*p).frame, COLS, LINES), p->maximised,
+                         p->minimised, menu.focus);
+    }
     if (dialog != nullptr) {
       painter.Dialog(LayOutDialog(dialog->text, dialog->caption, dialog->set, COLS, LINES),
                      dialog->caption, dialog->set, dialog->focus);
@@ -372,7 +388,13 @@ struct CursesFrontEnd::Impl {
   // keys, and every key while a console window has the focus. False when the input is the
   // program window's to take (typed text, Enter, Backspace, Esc).
   bool HandleDesktopInput(const Input& in) {
+    if (menu.id != kNoWindow) return HandleMenuInput(in);
+    if (keyAction.kind != KeyAction::None) return HandleKeyAction(in);
     if (in.kind == Input::Mouse) return HandleMouse(in.mouse);
+    if (IsAltSpace(in)) {
+      OpenMenu(wm.Focused());
+      return true;
+    }
     if (in.kind == Input::Key && (in.key == kF6 || in.key == kShiftF6)) {
       wm.FocusNext(in.key == kShiftF6);
       return true;
@@ -388,6 +410,113 @@ struct CursesFrontEnd::Impl {
     }
     if (in.kind == Input::Text && in.ch == kCtrlL) return true;
     return HandleProgramKey(in);
+  }
+
+  // Alt+Space arrives as Esc and a blank together; an Esc followed by anything else is left
+  // as it came.
+  bool IsAltSpace(const Input& in) {
+    if (in.kind != Input::Text || in.ch != kEsc) return false;
+    wint_t next;
+    const int kind = wget_wch(stdscr, &next);
+    if (kind == OK && next == L' ') return true;
+    if (kind == OK) unget_wch(static_cast<wchar_t>(next));
+    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(next));
+    return false;
+  }
+
+  void OpenMenu(WindowId id) {
+    const Placement* p = wm.Find(id);
+    if (p == nullptr) return;
+    wm.Raise(id);
+    menu = Menu{id, NextEnabledItem(kSystemMenu.size() - 1, false, p->maximised, false)};
+  }
+
+  bool HandleMenuInput(const Input& in) {
+    Placement* p = wm.Find(menu.id);
+    if (p == nullptr) {
+      menu = Menu{};
+      return true;
+    }
+    const bool maximised = p->maximised, minimised = p->minimised;
+    std::optional<size_t> chosen;
+    if (in.kind == Input::Mouse) {
+      if (!(in.mouse.bstate & (BUTTON1_PRESSED | BUTTON1_CLICKED))) return true;
+      const std::optional<size_t> at =
+          MenuItemAt(LayOutSystemMenu(LayoutOf(*p).frame, COLS, LINES), in.mouse.x, in.mouse.y);
+      if (!at) {
+        menu = Menu{};  // a click elsewhere closes the menu
+        return true;
+      }
+      chosen = at;
+    } else if (in.kind == Input::Key && (in.key == KEY_UP || in.key == KEY_DOWN)) {
+      menu.focus = NextEnabledItem(menu.focus, in.key == KEY_UP, maximised, minimised);
+    } else if (IsEnter(in)) {
+      chosen = menu.focus;
+    } else if (in.kind == Input::Text && in.ch == kEsc) {
+      menu = Menu{};
+    } else if (in.kind == Input::Text) {
+      chosen = MenuItemByLetter(in.ch, maximised, minimised);
+    }
+    if (chosen && MenuItemEnabled(kSystemMenu[*chosen].command, maximised, minimised)) {
+      const WindowId id = menu.id;
+      menu = Menu{};
+      Choose(kSystemMenu[*chosen].command, id);
+    }
+    return true;
+  }
+
+  void Choose(MenuCommand command, WindowId id) {
+    Placement* p = wm.Find(id);
+    if (p == nullptr) return;
+    switch (command) {
+      case MenuCommand::Restore:
+        p->maximised = false;
+        wm.Raise(id);
+        break;
+      case MenuCommand::Move:
+      case MenuCommand::Size:
+        p->wanted = wm.FrameOf(*p, COLS, LINES);
+        keyAction = KeyAction{command == MenuCommand::Move ? KeyAction::Move : KeyAction::Size, id};
+        break;
+      case MenuCommand::Minimise:
+        wm.Minimise(id);
+        break;
+      case MenuCommand::Maximise:
+        p->maximised = true;
+        wm.Raise(id);
+        break;
+      case MenuCommand::Close:
+        CloseWindow(id);
+        return;
+    }
+    Relayout();
+  }
+
+  // Move or Size from the system menu: the arrows move the window or its lower right corner a
+  // cell at a time; Enter or Esc ends.
+  bool HandleKeyAction(const Input& in) {
+    Placement* p = wm.Find(keyAction.id);
+    if (p == nullptr || IsEnter(in) || (in.kind == Input::Text && in.ch == kEsc)) {
+      keyAction = KeyAction{};
+      return true;
+    }
+    if (in.kind != Input::Key) return true;
+    const int dx = in.key == KEY_LEFT ? -1 : in.key == KEY_RIGHT ? 1 : 0;
+    const int dy = in.key == KEY_UP ? -1 : in.key == KEY_DOWN ? 1 : 0;
+    const Rect f = wm.FrameOf(*p, COLS, LINES);
+    p->wanted = keyAction.kind == KeyAction::Move
+                    ? Rect{f.x + dx, f.y + dy, f.width, f.height}
+                    : SizedFrame(f, Edges{false, true, false, true}, dx, dy);
+    Relayout();
+    return true;
+  }
+
+  void CloseWindow(WindowId id) {
+    if (id == kProgram) {
+      ends->Request(EndRequest::Close);
+    } else {
+      CloseConsole(id);
+    }
   }
 
   void TypeIntoConsole(WindowId id, ConsoleWindow& w, const Input& in) {
@@ -493,7 +622,11 @@ struct CursesFrontEnd::Impl {
     drag = Drag{};
     const WindowId id = wm.At(x, y, COLS, LINES);
     if (id == kNoWindow) {
-      if (y == LINES - 1) PressTaskBar(x);
+      if (y == LINES - 1) {
+        PressTaskBar(x);
+      } else {
+        PressEdge(x, y);
+      }
       return;
     }
     wm.Raise(id);
@@ -501,7 +634,7 @@ struct CursesFrontEnd::Impl {
     const WindowLayout l = LayoutOf(p);
     const Extent e = ExtentOf(id);
     const Hit hit = HitTest(l, p.view, e.lines, e.columns, x, y);
-    drag = Drag{Drag::None, id, x, y, l.frame, p.view, hit};
+    drag = Drag{Drag::None, id, x, y, l.frame, p.view, hit, Edges{}};
     const int pageRows = std::max(l.client.height, 1);
     const int pageColumns = std::max(l.client.width, 1);
     switch (hit) {
@@ -515,6 +648,10 @@ struct CursesFrontEnd::Impl {
         break;
       case Hit::SizeGrip:
         if (!p.maximised) drag.kind = Drag::Size;
+        drag.edges = Edges{false, true, false, true};
+        break;
+      case Hit::SystemMenuBox:
+        OpenMenu(id);
         break;
       case Hit::LineUp:
         ScrollBy(id, -1, 0);
@@ -558,6 +695,21 @@ struct CursesFrontEnd::Impl {
     return thumb.length > 0 && offset >= thumb.start && offset < thumb.start + thumb.length;
   }
 
+  // The desktop just outside a window's frame grabs its edge or corner.
+  void PressEdge(int x, int y) {
+    const std::vector<Placement>& order = wm.ZOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+      if (it->minimised || it->maximised) continue;
+      const Rect frame = wm.FrameOf(*it, COLS, LINES);
+      const Edges edges = EdgesAt(frame, x, y);
+      if (!edges.Any()) continue;
+      const WindowId id = it->id;
+      wm.Raise(id);
+      drag = Drag{Drag::Size, id, x, y, frame, wm.Find(id)->view, Hit::Desktop, edges};
+      return;
+    }
+  }
+
   void PressTaskBar(int x) {
     const std::vector<WindowId> ids = wm.InOrder();
     const std::vector<Rect> buttons = LayOutTaskBar(ids.size(), COLS, LINES);
@@ -579,8 +731,7 @@ struct CursesFrontEnd::Impl {
         p->wanted = Rect{f.x + dx, f.y + dy, f.width, f.height};
         break;
       case Drag::Size:
-        p->wanted = Rect{f.x, f.y, std::max(f.width + dx, kMinFrameWidth),
-                         std::max(f.height + dy, kMinFrameHeight)};
+        p->wanted = SizedFrame(f, drag.edges, dx, dy);
         break;
       case Drag::VerticalThumb:
         p->view.top =
@@ -597,15 +748,6 @@ struct CursesFrontEnd::Impl {
     Relayout();
   }
 
-  // The view position that puts the thumb `moved` cells from where it was at `from`.
-  static int ViewForThumb(int track, int total, int visible, int from, int moved) {
-    const Thumb thumb = ThumbOf(track, total, visible, from);
-    const int room = track - thumb.length;
-    if (room <= 0) return from;
-    const int start = std::clamp(thumb.start + moved, 0, room);
-    return (start * (total - visible) + room / 2) / room;
-  }
-
   // A box acts when the button comes up over the box it went down on.
   void Release(int x, int y) {
     const Drag done = drag;
@@ -617,11 +759,7 @@ struct CursesFrontEnd::Impl {
     if (HitTest(LayoutOf(*p), p->view, e.lines, e.columns, x, y) != done.box) return;
     switch (done.box) {
       case Hit::CloseBox:
-        if (done.id == kProgram) {
-          ends->Request(EndRequest::Close);
-        } else {
-          CloseConsole(done.id);
-        }
+        CloseWindow(done.id);
         break;
       case Hit::MinimiseBox:
         wm.Minimise(done.id);

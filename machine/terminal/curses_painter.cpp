@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "machine/terminal/system_menu.h"
 #include "machine/terminal/utf8.h"
 
 #define NCURSES_WIDECHAR 1
@@ -110,12 +111,14 @@ void Painter::Frame(const WindowLayout& l, const FrameLook& look, View view) {
   const short captionPair = look.focused && !look.inactive ? kCaption : kInactiveCaption;
   const unsigned captionAttr = color_ ? (look.focused ? A_BOLD : A_NORMAL) : A_REVERSE;
 
-  // Caption bar: the title, the hint of how to close an inactive window, the three boxes.
+  // Caption bar: the system menu's box, the title, the hint of how to close an inactive window,
+  // the three boxes.
   const int hint = look.inactive ? static_cast<int>(kInactiveHint.size()) : 0;
-  const int titleRoom = std::max(l.minimiseBoxX - f.x - 1, 0);
+  const int titleRoom = std::max(l.minimiseBoxX - f.x - 4, 0);
   const bool hintFits = hint > 0 && TextWidth(look.caption) + hint < titleRoom;
   Fill(f.y, f.x, f.width, captionAttr, captionPair);
-  Text(f.y, f.x + 1, titleRoom - (hintFits ? hint : 0), look.caption, captionAttr, captionPair);
+  Text(f.y, l.systemMenuBoxX, 3, "[-]", captionAttr, captionPair);
+  Text(f.y, f.x + 4, titleRoom - (hintFits ? hint : 0), look.caption, captionAttr, captionPair);
   if (hintFits) Text(f.y, l.minimiseBoxX - hint, hint, kInactiveHint, captionAttr, captionPair);
   Text(f.y, l.minimiseBoxX, 3, "[_]", captionAttr, captionPair);
   Text(f.y, l.maximiseBoxX, 3, look.maximised ? "[v]" : "[^]", captionAttr, captionPair);
@@ -179,6 +182,36 @@ void Painter::Client(const ConsoleScreen& screen, const Rect& c, View view) {
       if (cell.reverse) attr |= A_REVERSE;
       x += Glyph(c.y + r, c.x + x, cell.ch, cell.mark, cell.width, c.width - x, attr,
                  ConsolePair(cell.foreground, cell.background));
+    }
+  }
+}
+
+void Painter::SystemMenu(const Rect& box, bool maximised, bool minimised, size_t focus) {
+  for (int r = 0; r < box.height; ++r) Fill(box.y + r, box.x, box.width, A_NORMAL, kDialog);
+  attrset(COLOR_PAIR(color_ ? kDialog : kPlain));
+  mvaddch(box.y, box.x, ACS_ULCORNER);
+  mvhline(box.y, box.x + 1, ACS_HLINE, box.width - 2);
+  mvaddch(box.y, box.x + box.width - 1, ACS_URCORNER);
+  mvvline(box.y + 1, box.x, ACS_VLINE, box.height - 2);
+  mvvline(box.y + 1, box.x + box.width - 1, ACS_VLINE, box.height - 2);
+  mvaddch(box.y + box.height - 1, box.x, ACS_LLCORNER);
+  mvhline(box.y + box.height - 1, box.x + 1, ACS_HLINE, box.width - 2);
+  mvaddch(box.y + box.height - 1, box.x + box.width - 1, ACS_LRCORNER);
+  attrset(A_NORMAL);
+  for (size_t i = 0; i < kSystemMenu.size(); ++i) {
+    const MenuItem& item = kSystemMenu[i];
+    const int y = box.y + 1 + static_cast<int>(i);
+    const bool enabled = MenuItemEnabled(item.command, maximised, minimised);
+    const bool focused = i == focus;
+    const unsigned attr = enabled ? (focused && !color_ ? A_REVERSE : A_NORMAL) : A_DIM;
+    const short pair = focused ? kFocus : kDialog;
+    Text(y, box.x + 1, box.width - 2, std::string(" ") + std::string(item.label), attr, pair);
+    // The letter that chooses it, underlined where it stands in the label.
+    for (size_t k = 0; enabled && k < item.label.size(); ++k) {
+      if (static_cast<char32_t>(item.label[k] | 0x20) != item.letter) continue;
+      Glyph(y, box.x + 2 + static_cast<int>(k), static_cast<char32_t>(item.label[k]), 0, 1, 1,
+            attr | A_UNDERLINE, pair);
+      break;
     }
   }
 }

@@ -31,6 +31,8 @@ class Painter {
   void Frame(const WindowLayout& layout, const FrameLook& look, View view);
   void Client(const ScreenModel& screen, const Rect& client, View view);
   void Client(const ConsoleScreen& screen, const Rect& client, View view);
+  // The system menu in its box, disabled items dimmed, the focused one marked.
+  void SystemMenu(const Rect& box, bool maximised, bool minimised, size_t focus);
   // The last row: a button per window, the focused one marked.
   void TaskBar(const std::vector<Rect>& buttons, const std::vector<std::string>& labels,
                size_t focused, int columns, int row);

@@ -52,6 +52,7 @@ WindowLayout LayOut(const Rect& frame) {
   l.closeBoxX = frame.x + frame.width - 3;
   l.maximiseBoxX = l.closeBoxX - 3;
   l.minimiseBoxX = l.maximiseBoxX - 3;
+  l.systemMenuBoxX = frame.x;
   return l;
 }
 
@@ -85,6 +86,7 @@ Hit HitTest(const WindowLayout& l, View view, int lines, int columns, int x, int
     if (x >= l.closeBoxX) return Hit::CloseBox;
     if (x >= l.maximiseBoxX) return Hit::MaximiseBox;
     if (x >= l.minimiseBoxX) return Hit::MinimiseBox;
+    if (x < l.systemMenuBoxX + 3) return Hit::SystemMenuBox;
     return Hit::Caption;
   }
   if (l.client.Contains(x, y)) return Hit::Client;
@@ -97,6 +99,30 @@ Hit HitTest(const WindowLayout& l, View view, int lines, int columns, int x, int
     return BarHit(x, l.horizontalBar, false, thumb);
   }
   return Hit::SizeGrip;
+}
+
+int ViewForThumb(int track, int total, int visible, int from, int moved) {
+  const Thumb thumb = ThumbOf(track, total, visible, from);
+  const int room = track - thumb.length;
+  if (thumb.length == 0 || room <= 0) return from;
+  const int start = std::clamp(thumb.start + moved, 0, room);
+  return (start * (total - visible) + room / 2) / room;
+}
+
+Edges EdgesAt(const Rect& f, int x, int y) {
+  if (x == f.x + f.width - 1 && y == f.y + f.height - 1) return Edges{false, true, false, true};
+  const Rect ring{f.x - 1, f.y - 1, f.width + 2, f.height + 2};
+  if (!ring.Contains(x, y) || f.Contains(x, y)) return Edges{};
+  return Edges{x == f.x - 1, x == f.x + f.width, y == f.y - 1, y == f.y + f.height};
+}
+
+Rect SizedFrame(const Rect& f, Edges edges, int dx, int dy) {
+  int left = f.x, top = f.y, right = f.x + f.width, bottom = f.y + f.height;
+  if (edges.left) left = std::min(left + dx, right - kMinFrameWidth);
+  if (edges.right) right = std::max(right + dx, left + kMinFrameWidth);
+  if (edges.top) top = std::min(top + dy, bottom - kMinFrameHeight);
+  if (edges.bottom) bottom = std::max(bottom + dy, top + kMinFrameHeight);
+  return Rect{left, top, right - left, bottom - top};
 }
 
 }  // namespace machine::terminal

@@ -27,12 +27,13 @@ Rect PlaceFrame(const Rect& wanted, int screenColumns, int screenRows);
 
 struct WindowLayout {
   Rect frame;
-  Rect client;           // the buffer's view
-  Rect verticalBar;      // right of the client, arrows at both ends
-  Rect horizontalBar;    // below the client
-  int minimiseBoxX = 0;  // "[_]" on the caption row
-  int maximiseBoxX = 0;  // "[^]" on the caption row
-  int closeBoxX = 0;     // "[X]" on the caption row, at the right end
+  Rect client;             // the buffer's view
+  Rect verticalBar;        // right of the client, arrows at both ends
+  Rect horizontalBar;      // below the client
+  int systemMenuBoxX = 0;  // "[-]" on the caption row, at the left end
+  int minimiseBoxX = 0;    // "[_]" on the caption row
+  int maximiseBoxX = 0;    // "[^]" on the caption row
+  int closeBoxX = 0;       // "[X]" on the caption row, at the right end
 };
 WindowLayout LayOut(const Rect& frame);
 
@@ -54,6 +55,7 @@ View Clamp(View view, const Rect& client, int lines, int columns);
 enum class Hit {
   Desktop,
   Caption,
+  SystemMenuBox,
   MinimiseBox,
   MaximiseBox,
   CloseBox,
@@ -69,5 +71,19 @@ enum class Hit {
   PageRight,
 };
 Hit HitTest(const WindowLayout& layout, View view, int lines, int columns, int x, int y);
+
+// The view position that puts a thumb dragged `moved` cells from where it stood at `from`.
+int ViewForThumb(int track, int total, int visible, int from, int moved);
+
+// The edges a press grabs to size the window: the lower right corner inside the frame, and the
+// ring of cells just outside it (where they show the desktop).
+struct Edges {
+  bool left = false, right = false, top = false, bottom = false;
+  bool Any() const { return left || right || top || bottom; }
+  friend bool operator==(const Edges&, const Edges&) = default;
+};
+Edges EdgesAt(const Rect& frame, int x, int y);
+// The frame with the grabbed edges moved by (dx, dy), no smaller than the smallest window.
+Rect SizedFrame(const Rect& frame, Edges edges, int dx, int dy);
 
 }  // namespace machine::terminal

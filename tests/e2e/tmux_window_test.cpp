@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,6 +63,21 @@ class TmuxSession {
     return false;
   }
   void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+  // Mouse reports as an xterm sends them (button 0 press, 3 release, 32 motion with the button
+  // held), at 0-based cells; several in one call arrive in one read.
+  struct MouseReport {
+    int button, x, y;
+  };
+  void Mouse(std::initializer_list<MouseReport> reports) {
+    std::string bytes;
+    for (const MouseReport& r : reports) {
+      bytes += "\033[M";
+      bytes += static_cast<char>(32 + r.button);
+      bytes += static_cast<char>(33 + r.x);
+      bytes += static_cast<char>(33 + r.y);
+    }
+    Shell(tmux_ + "send-keys -l " + ShellQuoted(bytes));
+  }
 
  private:
   std::string tmux_;
@@ -112,6 +128,45 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   EXPECT_EQ(code, "255");
 }
 
+// The program's window, 87 x 34 cells at the top left: its vertical bar in column 86, the track
+// in rows 2 to 31, the minimise box at columns 78 to 80 of row 0.
+TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-mouse");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
+                   ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+
+  // The thumb is at the top of the track; dragged to the end, the view shows the buffer's empty
+  // end already while the button is held.
+  tmux.Mouse({{0, 86, 2}});
+  std::this_thread::sleep_for(100ms);
+  tmux.Mouse({{32, 86, 40}});
+  for (int i = 0; i < 100 && tmux.Screen().find("Win32 Init Status") != std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(tmux.Screen().find("Win32 Init Status"), std::string::npos) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("Enter a File Spec:"), std::string::npos) << tmux.Screen();
+  // And back to the top.
+  for (const TmuxSession::MouseReport& r :
+       {TmuxSession::MouseReport{3, 86, 40}, {0, 86, 29}, {32, 86, 0}, {3, 86, 0}}) {
+    tmux.Mouse({r});
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << tmux.Screen();
+
+  // A press and release in one read are one click: the minimise box leaves the task-bar button.
+  tmux.Mouse({{0, 79, 0}, {3, 79, 0}});
+  for (int i = 0; i < 100 && tmux.Screen().find("Win32 Init Status") != std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+  }
+  EXPECT_EQ(tmux.Screen().find("Win32 Init Status"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("[ Sample Win32 API"), std::string::npos) << tmux.Screen();
+  tmux.Mouse({{0, 3, 44}, {3, 3, 44}});
+  EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << "the button restores it";
+}
+
 // A started program's output is drawn in a console window of its own and nowhere else.
 TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
@@ -130,7 +185,7 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   ASSERT_TRUE(tmux.WaitFor("console-out")) << tmux.Screen();
 
   const std::string screen = tmux.Screen();
-  const size_t caption = screen.find(" sh -c \"echo console-o''ut; exec cat\"");
+  const size_t caption = screen.find("[-] sh -c \"echo console-o''ut; exec cat\"");
   ASSERT_NE(caption, std::string::npos) << "captioned with the command line\n" << screen;
   const size_t out = screen.find("console-out");
   EXPECT_EQ(screen.find("console-out", out + 1), std::string::npos) << screen;

@@ -81,27 +81,58 @@ TEST(LayoutTest, ClicksFindTheWindowsParts) {
     Hit hit;
   };
   for (const Case& c : std::vector<Case>{
-           {0, 0, Hit::Desktop},
-           {5, 1, Hit::Caption},
-           {16, 1, Hit::MaximiseBox},
-           {18, 1, Hit::MaximiseBox},
-           {19, 1, Hit::CloseBox},
-           {21, 1, Hit::CloseBox},
-           {2, 2, Hit::Client},
-           {20, 9, Hit::Client},
-           {21, 2, Hit::LineUp},
-           {21, 9, Hit::LineDown},
-           {21, 3, Hit::PageDown},
-           {2, 10, Hit::ColumnLeft},
-           {20, 10, Hit::ColumnRight},
-           {10, 10, Hit::PageRight},
-           {21, 10, Hit::SizeGrip},
-           {22, 5, Hit::Desktop},
+           {0, 0, Hit::Desktop},      {2, 1, Hit::SystemMenuBox}, {4, 1, Hit::SystemMenuBox},
+           {5, 1, Hit::Caption},      {12, 1, Hit::Caption},      {13, 1, Hit::MinimiseBox},
+           {15, 1, Hit::MinimiseBox}, {16, 1, Hit::MaximiseBox},  {18, 1, Hit::MaximiseBox},
+           {19, 1, Hit::CloseBox},    {21, 1, Hit::CloseBox},     {2, 2, Hit::Client},
+           {20, 9, Hit::Client},      {21, 2, Hit::LineUp},       {21, 9, Hit::LineDown},
+           {21, 3, Hit::PageDown},    {2, 10, Hit::ColumnLeft},   {20, 10, Hit::ColumnRight},
+           {10, 10, Hit::PageRight},  {21, 10, Hit::SizeGrip},    {22, 5, Hit::Desktop},
        }) {
     EXPECT_EQ(HitTest(l, top, 250, 120, c.x, c.y), c.hit) << c.x << "," << c.y;
   }
   // With the view at the bottom the thumb is at the bar's end, so the track above it pages up.
   EXPECT_EQ(HitTest(l, View{242, 0}, 250, 120, 21, 3), Hit::PageUp);
+}
+
+TEST(LayoutTest, ADraggedThumbMovesTheViewInProportion) {
+  // A track of 20 cells over 250 lines with 25 shown: a thumb of 2 cells, 18 cells to travel.
+  struct Case {
+    int from, moved, view;
+  } cases[] = {
+      {0, 0, 0},     {0, 9, 113},    // half way down the track is half way down the buffer
+      {0, 18, 225},  {0, 40, 225},   // the end, and no further
+      {225, -18, 0}, {113, -50, 0},  // back to the top, and no further
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ViewForThumb(20, 250, 25, c.from, c.moved), c.view) << c.from << "+" << c.moved;
+  }
+  EXPECT_EQ(ViewForThumb(20, 20, 25, 0, 5), 0) << "nothing to scroll";
+}
+
+TEST(LayoutTest, EveryEdgeAndCornerSizes) {
+  const Rect f{10, 5, 30, 12};  // cells 10..39 x 5..16
+  struct Case {
+    int x, y;
+    Edges edges;
+  } cases[] = {
+      {9, 10, {true, false, false, false}},
+      {40, 10, {false, true, false, false}},
+      {20, 4, {false, false, true, false}},
+      {20, 17, {false, false, false, true}},
+      {9, 4, {true, false, true, false}},
+      {40, 17, {false, true, false, true}},
+      {39, 16, {false, true, false, true}},  // the corner inside the frame
+      {20, 10, {}},
+      {8, 10, {}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EdgesAt(f, c.x, c.y), c.edges) << c.x << "," << c.y;
+
+  EXPECT_EQ(SizedFrame(f, {true, false, true, false}, -3, 2), (Rect{7, 7, 33, 10}));
+  EXPECT_EQ(SizedFrame(f, {false, true, false, true}, 4, -1), (Rect{10, 5, 34, 11}));
+  EXPECT_EQ(SizedFrame(f, {true, false, false, false}, 100, 0),
+            (Rect{40 - kMinFrameWidth, 5, kMinFrameWidth, 12}))
+      << "the left edge stops short of the right";
 }
 
 }  // namespace
