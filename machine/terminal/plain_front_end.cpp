@@ -134,12 +134,16 @@ PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line, size_t room) {
       return Got::Line;
     }
     if (ends_->Pending() != EndRequest::None) return Got::Interrupted;
-    pollfd fds[2] = {{in_, POLLIN, 0}, {ends_->WakeFd(), POLLIN, 0}};
-    if (poll(fds, ends_->WakeFd() >= 0 ? 2 : 1, -1) < 0) {
+    win32::ChildEnds* children = consoles_.Children();
+    pollfd fds[3] = {{in_, POLLIN, 0},
+                     {ends_->WakeFd(), POLLIN, 0},
+                     {children != nullptr ? children->ReadyFd() : -1, POLLIN, 0}};
+    if (poll(fds, 3, -1) < 0) {  // a descriptor of -1 is not waited for
       if (errno != EINTR) inputEnded_ = true;
       continue;
     }
     if (fds[1].revents != 0) ends_->Drain();
+    if (fds[2].revents != 0) children->ReapEnded();
     if (fds[0].revents == 0) continue;
     char buffer[4096];
     const ssize_t n = read(in_, buffer, sizeof buffer);

@@ -39,6 +39,8 @@ class PlainFrontEnd final : public FrontEnd {
                           int16_t answer) override;
   void WaitUntilClosed() override {}
   void Destroy() override { Flush(); }
+  // Started programs write to standard error; their ends are reaped while a line is awaited.
+  win32::ConsoleHost* Consoles() override { return &consoles_; }
 
  private:
   struct Stream {
@@ -69,6 +71,7 @@ class PlainFrontEnd final : public FrontEnd {
   bool inputEnded_ = false;
   ScreenModel* screen_ = nullptr;
   EndWatch* ends_ = nullptr;
+  win32::StandardErrorConsole consoles_;
 };
 
 }  // namespace machine::terminal

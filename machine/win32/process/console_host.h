@@ -50,7 +50,13 @@ class ConsoleHost {
 // standard error, so that reda's standard output holds only the program's own transcript.
 class StandardErrorConsole final : public ConsoleHost {
  public:
+  void Watch(ChildEnds& children) override { children_ = &children; }
   ConsoleStart Start(SpawnRequest program, std::string_view commandLine) override;
+  // The children, for a wait that reaps them as they end; null until watched.
+  ChildEnds* Children() const { return children_; }
+
+ private:
+  ChildEnds* children_ = nullptr;
 };
 
 }  // namespace machine::win32
