@@ -33,6 +33,8 @@ class ConsoleWindow {
   int OutputFd() const { return outputOpen_ ? pty_.master : -1; }
   // Reads what waits on the pty into the screen; closes the output at its end.
   void ReadOutput();
+  // Bytes typed as they are, past the terminal's keyboard encoding.
+  void Type(std::string_view bytes) { toProgram_.append(bytes); }
   // Whether keys wait to go to the program, and sends what it will take of them.
   bool InputWaiting() const { return !toProgram_.empty(); }
   void SendInput();

@@ -43,7 +43,8 @@ constexpr int kAltF4 = KEY_F(52);  // F4 with Alt, as xterm-like terminals repor
 constexpr int kF6 = KEY_F(6), kShiftF6 = KEY_F(18);
 
 struct Input {
-  enum Kind { Text, Key, Mouse } kind = Text;
+  // Byte: one above 0x7F typed under a locale that is not UTF-8, taken as it is.
+  enum Kind { Text, Byte, Key, Mouse } kind = Text;
   char32_t ch = 0;
   int key = 0;
   MEVENT mouse{};
@@ -81,6 +82,7 @@ struct CursesFrontEnd::Impl {
   terminal::Consoles consoles;
 
   bool windowOpen = false;  // the program's own window
+  bool utf8Input = true;    // else input is read byte by byte
   bool programEnded = false;
   bool hostGone = false;
   uint32_t resizesSeen = 0;
@@ -122,6 +124,7 @@ struct CursesFrontEnd::Impl {
     if (term != nullptr) return;
     std::setlocale(LC_CTYPE, "");
     const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+    utf8Input = utf8;
     guard = std::make_unique<HostTerminalGuard>(STDOUT_FILENO);
     term = newterm(nullptr, stdout, stdin);
     if (term == nullptr) {
@@ -135,6 +138,7 @@ struct CursesFrontEnd::Impl {
     keypad(stdscr, TRUE);
     nodelay(stdscr, TRUE);
     set_escdelay(25);
+    meta(stdscr, TRUE);  // all eight bits of a typed byte
     mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON4_PRESSED |
                   BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
               nullptr);
@@ -360,15 +364,35 @@ struct CursesFrontEnd::Impl {
 
   // --- input ----------------------------------------------------------------------------------
 
+  // One read from curses: ERR, OK (a character in `code`) or KEY_CODE_YES (a key). Under a
+  // locale that is not UTF-8, input is read byte by byte: the locale's decoder would drop a
+  // byte above 0x7F and what came with it.
+  int Read(wint_t& code) {
+    if (utf8Input) return wget_wch(stdscr, &code);
+    const int c = wgetch(stdscr);
+    if (c == ERR) return ERR;
+    code = static_cast<wint_t>(c);
+    return c >= KEY_MIN ? KEY_CODE_YES : OK;
+  }
+
+  void Unread(int kind, wint_t code) {
+    if (kind == KEY_CODE_YES || !utf8Input) {
+      ungetch(static_cast<int>(code));
+    } else if (kind == OK) {
+      unget_wch(static_cast<wchar_t>(code));
+    }
+  }
+
   // The next input without waiting; false when there is none.
   bool NextInput(Input& in) {
     CheckResize();
     while (true) {
       wint_t code;
-      const int kind = wget_wch(stdscr, &code);
+      const int kind = Read(code);
       if (kind == ERR) return false;
       if (kind != KEY_CODE_YES) {
-        in = Input{Input::Text, static_cast<char32_t>(code), 0, {}};
+        const bool byte = !utf8Input && code >= 0x80;
+        in = Input{byte ? Input::Byte : Input::Text, static_cast<char32_t>(code), 0, {}};
         return true;
       }
       if (code == KEY_RESIZE) {  // curses' own resize report, when it watches SIGWINCH itself
@@ -417,10 +441,9 @@ struct CursesFrontEnd::Impl {
   bool IsAltSpace(const Input& in) {
     if (in.kind != Input::Text || in.ch != kEsc) return false;
     wint_t next;
-    const int kind = wget_wch(stdscr, &next);
+    const int kind = Read(next);
     if (kind == OK && next == L' ') return true;
-    if (kind == OK) unget_wch(static_cast<wchar_t>(next));
-    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(next));
+    Unread(kind, next);
     return false;
   }
 
@@ -524,6 +547,8 @@ struct CursesFrontEnd::Impl {
     ConsoleScreen& s = w.Screen();
     if (in.kind == Input::Text) {
       s.TypeCharacter(in.ch);
+    } else if (in.kind == Input::Byte) {
+      w.Type(std::string(1, static_cast<char>(in.ch)));
     } else if (in.key == KEY_SPREVIOUS) {
       ScrollBy(id, -page, 0);
       return;
@@ -560,6 +585,7 @@ struct CursesFrontEnd::Impl {
 
   // The program window's keys: scrolling, Ctrl+C and Break, Alt+F4.
   bool HandleProgramKey(const Input& in) {
+    if (in.kind == Input::Byte) return false;
     if (in.kind == Input::Text) {
       if (in.ch != kCtrlC) return false;
       ends->Request(EndRequest::Interrupt);
@@ -839,6 +865,8 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
     }
     if (IsBackspace(in)) {
       editor.Backspace();
+    } else if (in.kind == Input::Byte && !editor.TypeByte(static_cast<char>(in.ch))) {
+      beep();
     } else if (in.kind == Input::Text && !IsControl(in.ch) && !editor.Type(in.ch)) {
       beep();  // the line is full
     }

@@ -19,6 +19,14 @@ bool LineEditor::Type(char32_t ch) {
   return true;
 }
 
+bool LineEditor::TypeByte(char byte) {
+  if (text_.size() + 1 > maxBytes_) return false;
+  typed_.push_back(Typed{screen_.Cursor(), 1, false});
+  text_ += byte;
+  screen_.Write(std::string_view(&byte, 1));
+  return true;
+}
+
 void LineEditor::Backspace() {
   while (!typed_.empty()) {
     const Typed last = typed_.back();

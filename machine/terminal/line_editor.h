@@ -18,6 +18,9 @@ class LineEditor {
 
   // Returns false when the character is refused: a control character, or no room left.
   bool Type(char32_t ch);
+  // A byte typed under a locale that is not UTF-8: goes into the line as it is. False when
+  // there is no room left.
+  bool TypeByte(char byte);
   // Removes the last character typed together with the combining marks on it.
   void Backspace();
   // Enter: starts a new line on the screen and gives the typed line, without its line end.
@@ -27,7 +30,7 @@ class LineEditor {
  private:
   struct Typed {
     CellPos start;  // where the cursor stood before the character was echoed
-    size_t bytes;   // its UTF-8 length in `text_`
+    size_t bytes;   // its length in `text_`
     bool mark;      // a combining mark, taken back together with the character it joined
   };
 

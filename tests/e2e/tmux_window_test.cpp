@@ -62,7 +62,19 @@ class TmuxSession {
     }
     return false;
   }
+  // True once the screen shows `shown` and not `gone` (false after five seconds).
+  bool WaitForInsteadOf(const std::string& shown, const std::string& gone) {
+    for (int i = 0; i < 100; ++i) {
+      const std::string now = Screen();
+      if (now.find(shown) != std::string::npos && now.find(gone) == std::string::npos) return true;
+      std::this_thread::sleep_for(50ms);
+    }
+    return false;
+  }
   void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+  void Resize(int columns, int rows) {
+    Shell(tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
   // Mouse reports as an xterm sends them (button 0 press, 3 release, 32 motion with the button
   // held), at 0-based cells; several in one call arrive in one read.
   struct MouseReport {
@@ -143,10 +155,7 @@ TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
   tmux.Mouse({{0, 86, 2}});
   std::this_thread::sleep_for(100ms);
   tmux.Mouse({{32, 86, 40}});
-  for (int i = 0; i < 100 && tmux.Screen().find("Win32 Init Status") != std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(tmux.Screen().find("Win32 Init Status"), std::string::npos) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForInsteadOf("[_][^][X]", "Win32 Init Status")) << tmux.Screen();
   EXPECT_EQ(tmux.Screen().find("Enter a File Spec:"), std::string::npos) << tmux.Screen();
   // And back to the top.
   for (const TmuxSession::MouseReport& r :
@@ -158,13 +167,42 @@ TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
 
   // A press and release in one read are one click: the minimise box leaves the task-bar button.
   tmux.Mouse({{0, 79, 0}, {3, 79, 0}});
-  for (int i = 0; i < 100 && tmux.Screen().find("Win32 Init Status") != std::string::npos; ++i) {
-    std::this_thread::sleep_for(50ms);
-  }
-  EXPECT_EQ(tmux.Screen().find("Win32 Init Status"), std::string::npos) << tmux.Screen();
-  EXPECT_NE(tmux.Screen().find("[ Sample Win32 API"), std::string::npos) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sample Win32 API", "Win32 Init Status")) << tmux.Screen();
   tmux.Mouse({{0, 3, 44}, {3, 3, 44}});
   EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << "the button restores it";
+}
+
+// Shrinking the host terminal keeps the cursor, and so the prompt, in view at once.
+TEST(FullScreenWindow, ShrinkingTheTerminalKeepsThePromptInView) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-shrink");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
+                   ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  tmux.Resize(60, 12);
+  EXPECT_TRUE(tmux.WaitForInsteadOf("Enter a File Spec:", "Win32 Init Status")) << tmux.Screen();
+}
+
+// Under a locale that is not UTF-8 a typed byte above 0x7F reaches the line as it is, and
+// nothing typed with it is lost.
+TEST(FullScreenWindow, BytesTypedUnderTheCLocale) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-bytes");
+  fixture.File(
+      "\xe9"
+      "abc.txt",
+      "");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen LANG=C " +
+                   ShellQuoted(RedaBinary()) + " --ui=window --no-auto-drives " +
+                   ShellQuoted("--drive=C=" + fixture.root() + ",fixed") + "; sleep 30");
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  tmux.Keys("-l " + ShellQuoted("\xe9"
+                                "ab*"));
+  tmux.Keys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("?abc.txt ")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor("Enter a File Spec: ?ab*")) << tmux.Screen();
 }
 
 // A started program's output is drawn in a console window of its own and nowhere else.

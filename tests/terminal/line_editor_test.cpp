@@ -78,3 +78,24 @@ TEST(LineEditorTest, RefusesControlCharactersAndWhatDoesNotFitWhole) {
 }
 
 }  // namespace
+
+TEST(LineEditorTest, BytesOfALocaleThatIsNotUtf8GoInAsTheyAre) {
+  Fixture f(20, "> ");
+  LineEditor e(f.screen, 4);
+  EXPECT_TRUE(e.TypeByte('\xe9'));
+  EXPECT_TRUE(e.Type(U'a'));
+  EXPECT_TRUE(e.TypeByte('\xfc'));
+  EXPECT_EQ(e.Text(),
+            "\xe9"
+            "a\xfc");
+  e.Backspace();
+  EXPECT_EQ(e.Text(),
+            "\xe9"
+            "a");
+  EXPECT_TRUE(e.TypeByte('\x80'));
+  EXPECT_TRUE(e.TypeByte('\x81'));
+  EXPECT_FALSE(e.TypeByte('\x82')) << "the program's room is full";
+  EXPECT_EQ(e.Finish(),
+            "\xe9"
+            "a\x80\x81");
+}
