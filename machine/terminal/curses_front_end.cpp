@@ -198,11 +198,8 @@ struct CursesFrontEnd::Impl {
     Placement* p = wm.Find(id);
     if (p == nullptr) return;
     const Extent e = ExtentOf(id);
-    p->view =
-        Follow(p->view, e.cursorLine, e.cursorColumn, LayoutOf(*p).client, e.lines, e.columns);
-  }
-  static View Follow(View v, int line, int column, const Rect& client, int lines, int columns) {
-    return terminal::Follow(v, line, column, client, lines, columns);
+    p->view = terminal::Follow(p->view, e.cursorLine, e.cursorColumn, LayoutOf(*p).client, e.lines,
+                               e.columns);
   }
   void FollowCursor() { Follow(kProgram); }
 

@@ -5,9 +5,10 @@
 // scroll bars. Keys go to the focused window; F6 and Shift+F6 move the focus. In the program's
 // window PgUp/PgDn (also with Shift), the arrows, Home (top) and End (the cursor) scroll; Ctrl+C
 // or Break interrupts; Alt+F4 closes. In a console window every key goes to its program but
-// Shift+PgUp/PgDn (scroll-back) and Alt+F4 (close). Ctrl+L redraws. Mouse: a click focuses, the
-// wheel scrolls, the scroll bars (thumbs dragged live) and boxes work (a box on release),
-// dragging the caption moves a window and dragging its lower right corner sizes it; a task-bar
+// Shift+PgUp/PgDn (scroll-back) and Alt+F4 (close). Ctrl+L redraws; Alt+Space or the caption's
+// [-] box opens the system menu. Mouse: a click focuses, the wheel scrolls, the scroll bars
+// (thumbs dragged live) and boxes work (a box on release), dragging the caption moves a window
+// and dragging its lower right corner, or the desktop just outside an edge, sizes it; a task-bar
 // button restores and focuses its window. Once the program has ended with the window open, q,
 // Esc, Enter, Ctrl+C, Alt+F4 or the close box close it; the desktop stays while started
 // programs still run.
