@@ -17,6 +17,7 @@
 #include "platform/fault.h"
 
 namespace machine::terminal {
+
 namespace {
 
 // While the program writes, input is looked at and the screen redrawn at most this often, so

@@ -6,6 +6,7 @@
 #include <vector>
 
 namespace machine::terminal {
+
 bool CursesFrontEnd::Impl::HandleDesktopInput(const Input& in) {
   if (menu.id != kNoWindow) return HandleMenuInput(in);
   if (keyAction.kind != KeyAction::None) return HandleKeyAction(in);

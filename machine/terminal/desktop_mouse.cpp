@@ -4,6 +4,7 @@
 #include <vector>
 
 namespace machine::terminal {
+
 namespace {
 
 constexpr int kWheelLines = 3;
