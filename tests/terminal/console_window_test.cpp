@@ -3,8 +3,11 @@
 // on a resize. Driven through the machine's launcher, as CreateProcess starts them.
 #include "machine/terminal/console_window.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <functional>
@@ -111,9 +114,26 @@ TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
 }
 
 TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
-  // A program that cannot start leaves no console behind.
-  EXPECT_FALSE(machine_.win32().launcher.Start({.commandLine = "reda-no-such-program"}));
+  // With no descriptor left to open, no pty can be had: the start fails and leaves nothing. A
+  // first start has the program's folder looked at already, so the pty is what fails.
+  auto [w, child] = Start("true");
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(child->Wait(5000));
+  consoles_.Close(consoles_.All().begin()->first);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest = open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const auto started = machine_.win32().launcher.Start({.commandLine = "true"});
+  setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_FALSE(started);
+  EXPECT_EQ(started.error(), hostfs::ERROR_TOO_MANY_OPEN_FILES);
   EXPECT_TRUE(consoles_.All().empty());
+  EXPECT_EQ(machine_.win32().launcher.children().Running(), 0u);
 }
 
 }  // namespace
