@@ -22,8 +22,15 @@ int8_t ColourOf(const VTermScreen* screen, VTermColor colour, bool foreground) {
                              (colour.rgb.blue >= 128 ? 4 : 0));
 }
 
+// libvterm marks the right half of a wide character so.
+constexpr uint32_t kWideRightHalf = 0xFFFFFFFF;
+
 ConsoleCell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
   ConsoleCell cell;
+  if (c.chars[0] == kWideRightHalf) {
+    cell.width = 0;
+    return cell;
+  }
   cell.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
   cell.mark = c.chars[0] == 0 ? 0 : static_cast<char32_t>(c.chars[1]);
   cell.width = static_cast<uint8_t>(std::clamp<int>(c.width, 0, 2));

@@ -1,0 +1,56 @@
+#include "machine/terminal/console_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace machine::terminal {
+namespace {
+
+std::string Line(const ConsoleScreen& s, int line) {
+  std::string text;
+  for (int c = 0; c < s.Columns(); ++c) {
+    const ConsoleCell cell = s.At(line, c);
+    if (cell.width != 0) text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '#';
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+TEST(ConsoleScreen, CellsColoursWideCharactersAndTheScrollBack) {
+  std::string sent;
+  ConsoleScreen s(3, 10, [&](std::string_view bytes) { sent += bytes; });
+  s.Feed(
+      "\x1b[31;1mR\x1b[0m\xe4\xb8\xad"
+      "a");
+  EXPECT_EQ(s.At(0, 0).foreground, 1);
+  EXPECT_TRUE(s.At(0, 0).bold);
+  EXPECT_EQ(s.At(0, 1).ch, U'\u4e2d');
+  EXPECT_EQ(s.At(0, 1).width, 2);
+  EXPECT_EQ(s.At(0, 2).width, 0) << "the wide character's right half";
+  EXPECT_EQ(s.At(0, 3).ch, U'a');
+  EXPECT_EQ(s.At(0, 3).foreground, -1);
+
+  // Lines that leave the top are kept above the screen.
+  s.Feed("\r\n2\r\n3\r\n4\r\n5");
+  EXPECT_EQ(s.Lines(), 5);
+  EXPECT_EQ(Line(s, 0), "R#a");
+  EXPECT_EQ(Line(s, 4), "5");
+  EXPECT_EQ(s.CursorLine(), 4);
+  EXPECT_EQ(s.CursorColumn(), 1);
+
+  // The alternate screen keeps nothing and gives the screen back as it was.
+  s.Feed("\x1b[?1049h\x1b[2J\x1b[HFULL\r\n\r\n\r\nmore");
+  EXPECT_EQ(s.Lines(), 5);
+  s.Feed("\x1b[?1049l");
+  EXPECT_EQ(Line(s, 4), "5");
+
+  // Keys as a terminal sends them, application cursor mode included.
+  s.TypeKey(ConsoleKey::Up);
+  s.Feed("\x1b[?1h");
+  s.TypeKey(ConsoleKey::Up);
+  s.TypeCharacter(U'\u00e9');
+  EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9");
+}
+
+}  // namespace
+}  // namespace machine::terminal
