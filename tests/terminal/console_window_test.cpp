@@ -115,7 +115,9 @@ TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
 
 TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
   // With no descriptor left to open, no pty can be had: the start fails and leaves nothing. A
-  // first start has the program's folder looked at already, so the pty is what fails.
+  // first start has the folders looked at already (a folder that has just changed, as a build
+  // folder may have, would be read again), so the pty is what fails.
+  ASSERT_TRUE(machine_.files().SetCurrentDirectory("C:\\usr\\bin"));
   auto [w, child] = Start("true");
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(child->Wait(5000));
