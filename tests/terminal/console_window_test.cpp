@@ -27,11 +27,12 @@ class ConsoleWindows : public ::testing::Test {
   ConsoleWindows() { machine_.win32().launcher.SetConsoleHost(&consoles_); }
   ~ConsoleWindows() override { machine_.win32().launcher.SetConsoleHost(nullptr); }
 
-  // Starts the command line; its console window and its child.
-  std::pair<ConsoleWindow*, std::shared_ptr<win32::Child>> Start(const std::string& line) {
+  // Starts the command line; its console window (null when it did not start) and its child.
+  ConsoleWindow* Start(const std::string& line, std::shared_ptr<win32::Child>& child) {
     auto started = machine_.win32().launcher.Start({.commandLine = line});
-    if (!started) return {nullptr, nullptr};
-    return {consoles_.Find(consoles_.All().rbegin()->first), *started};
+    if (!started) return nullptr;
+    child = *started;
+    return consoles_.Find(consoles_.All().rbegin()->first);
   }
 
   // Runs the event loop until `done` holds; false after five seconds.
@@ -67,7 +68,9 @@ class ConsoleWindows : public ::testing::Test {
 };
 
 TEST_F(ConsoleWindows, TheProgramRunsOnAPtyAndTypedKeysReachIt) {
-  auto [w, child] = Start("sh -c \"tty; test -t 0 && test -t 2 && echo all-three; exec cat\"");
+  std::shared_ptr<win32::Child> child;
+  ConsoleWindow* w =
+      Start("sh -c \"tty; test -t 0 && test -t 2 && echo all-three; exec cat\"", child);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(Shows(w, "/dev/pts/")) << Text(w->Screen());
   EXPECT_TRUE(Shows(w, "all-three")) << Text(w->Screen());
@@ -88,8 +91,10 @@ TEST_F(ConsoleWindows, TheProgramRunsOnAPtyAndTypedKeysReachIt) {
 }
 
 TEST_F(ConsoleWindows, TheEndCodeAndTheSilentEnd) {
-  auto [loud, loudChild] = Start("sh -c \"echo bye; exit 3\"");
-  auto [silent, silentChild] = Start("true");
+  std::shared_ptr<win32::Child> loudChild;
+  ConsoleWindow* loud = Start("sh -c \"echo bye; exit 3\"", loudChild);
+  std::shared_ptr<win32::Child> silentChild;
+  ConsoleWindow* silent = Start("true", silentChild);
   ASSERT_NE(loud, nullptr);
   ASSERT_NE(silent, nullptr);
   ASSERT_TRUE(RunUntil([&] { return !loud->Running() && !silent->Running(); }));
@@ -100,8 +105,9 @@ TEST_F(ConsoleWindows, TheEndCodeAndTheSilentEnd) {
 }
 
 TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
-  auto [w, child] =
-      Start("sh -c \"trap 'stty size' WINCH; echo ready; while :; do sleep 0.05; done\"");
+  std::shared_ptr<win32::Child> child;
+  ConsoleWindow* w =
+      Start("sh -c \"trap 'stty size' WINCH; echo ready; while :; do sleep 0.05; done\"", child);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(Shows(w, "ready"));
   w->Resize(30, 100);
@@ -118,7 +124,8 @@ TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
   // first start has the folders looked at already (a folder that has just changed, as a build
   // folder may have, would be read again), so the pty is what fails.
   ASSERT_TRUE(machine_.files().SetCurrentDirectory("C:\\usr\\bin"));
-  auto [w, child] = Start("true");
+  std::shared_ptr<win32::Child> child;
+  ConsoleWindow* w = Start("true", child);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(child->Wait(5000));
   consoles_.Close(consoles_.All().begin()->first);
