@@ -45,6 +45,9 @@ void TerminalWindow::EnsureWindow() {
 void TerminalWindow::DestroyWindow() {
   if (state_ != State::Open) return;
   state_ = State::Destroyed;
+  // The program's window is gone; the desktop may stay for the consoles of programs still
+  // running, which the user closes at leisure.
+  ends_.StandDown();
   frontEnd_->Destroy();
 }
 
