@@ -256,5 +256,38 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   EXPECT_EQ(code, "0") << tmux.Screen();
 }
 
+// Closing the program's window is an end request, which bounds how long a busy program may take
+// to end; it must not end the consoles of programs that still run.
+TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-close");
+  const std::string status = fixture.Host("status");
+  std::string command =
+      "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" PATH=/usr/bin:/bin " +
+      ShellQuoted(RedaBinary()) + " --ui=window; echo $? > " + ShellQuoted(status) + "; sleep 30";
+  TmuxSession tmux(command);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  tmux.Keys("cat Enter");
+  ASSERT_TRUE(tmux.WaitFor("[-] cat")) << tmux.Screen();
+
+  tmux.Keys("F6");
+  tmux.Keys("M-F4");
+  ASSERT_TRUE(tmux.WaitForInsteadOf("[-] cat", "Sample Win32 API Program")) << tmux.Screen();
+  // Well past the end deadline, the console and reda are still there.
+  std::this_thread::sleep_for(500ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("[-] cat"), std::string::npos) << tmux.Screen();
+  tmux.Keys("C-d");
+  std::string code;
+  for (int i = 0; i < 100 && code.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    std::ifstream(status) >> code;
+  }
+  EXPECT_EQ(code, "255") << tmux.Screen();
+}
+
 }  // namespace
 }  // namespace e2e
