@@ -40,6 +40,16 @@ bool Shell(const std::string& command, std::string* output = nullptr) {
   return pclose(pipe) == 0;
 }
 
+// The exit code the session's shell writes to `status` once reda ends (empty after five seconds).
+std::string ExitCodeIn(const std::string& status) {
+  std::string code;
+  for (int i = 0; i < 100 && code.empty(); ++i) {
+    std::this_thread::sleep_for(50ms);
+    std::ifstream(status) >> code;
+  }
+  return code;
+}
+
 class TmuxSession {
  public:
   explicit TmuxSession(const std::string& command)
@@ -132,11 +142,7 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   // The window stays until the user closes it; only then does reda end, with 255.
   EXPECT_FALSE(std::ifstream(status).good());
   tmux.Keys("q");
-  std::string code;
-  for (int i = 0; i < 100 && code.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    std::ifstream(status) >> code;
-  }
+  const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255");
 }
 
@@ -205,15 +211,20 @@ TEST(FullScreenWindow, BytesTypedUnderTheCLocale) {
   EXPECT_TRUE(tmux.WaitFor("Enter a File Spec: ?ab*")) << tmux.Screen();
 }
 
+// reda's window in `folder` with the host's PATH for started programs; its exit code goes to
+// `status`.
+std::string WindowWithHostPath(const std::string& folder, const std::string& status) {
+  return "cd " + ShellQuoted(folder) + " && env -i TERM=\"$TERM\" PATH=/usr/bin:/bin " +
+         ShellQuoted(RedaBinary()) + " --ui=window; echo $? > " + ShellQuoted(status) +
+         "; sleep 30";
+}
+
 // A started program's output is drawn in a console window of its own and nowhere else.
 TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
   test_support::TempFolder fixture("e2e-tmux-console");
   const std::string status = fixture.Host("status");
-  std::string command =
-      "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" PATH=/usr/bin:/bin " +
-      ShellQuoted(RedaBinary()) + " --ui=window; echo $? > " + ShellQuoted(status) + "; sleep 30";
-  TmuxSession tmux(command);
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
   ASSERT_TRUE(tmux.Started());
   ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
   tmux.Keys("nothing Enter");
@@ -248,11 +259,7 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   tmux.Keys("M-F4");
-  std::string code;
-  for (int i = 0; i < 100 && code.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    std::ifstream(status) >> code;
-  }
+  const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "0") << tmux.Screen();
 }
 
@@ -262,10 +269,7 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
   test_support::TempFolder fixture("e2e-tmux-close");
   const std::string status = fixture.Host("status");
-  std::string command =
-      "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" PATH=/usr/bin:/bin " +
-      ShellQuoted(RedaBinary()) + " --ui=window; echo $? > " + ShellQuoted(status) + "; sleep 30";
-  TmuxSession tmux(command);
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
   ASSERT_TRUE(tmux.Started());
   ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
   tmux.Keys("nothing Enter");
@@ -281,11 +285,7 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("[-] cat"), std::string::npos) << tmux.Screen();
   tmux.Keys("C-d");
-  std::string code;
-  for (int i = 0; i < 100 && code.empty(); ++i) {
-    std::this_thread::sleep_for(50ms);
-    std::ifstream(status) >> code;
-  }
+  const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255") << tmux.Screen();
 }
 
