@@ -7,13 +7,15 @@ ARGS ?=
 CONFIGURE ?=
 PREFIX ?= /usr/local
 
-.PHONY: all configure build run test install sanitize fuzz bench clean
+.PHONY: all packages configure build run test install sanitize fuzz bench clean
 
 all: build
 
 # libvterm draws the console windows of started programs.
-configure:
+packages:
 	cmake/ensure-packages.sh libvterm-dev
+
+configure: packages
 	cmake --preset default $(CONFIGURE)
 
 build: configure
@@ -34,14 +36,14 @@ install: configure
 	cmake --build --preset default -j $(JOBS) --target reda
 	cmake --install build --prefix $(PREFIX)
 
-sanitize:
+sanitize: packages
 	cmake --preset sanitize
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS (clang only).
 FUZZ_SECONDS ?= 20
-fuzz:
+fuzz: packages
 	cmake --preset fuzz
 	cmake --build --preset fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/bin/fuzz_*; do \

@@ -13,7 +13,9 @@ done
 
 if [ "$(id -u)" -eq 0 ]; then
   echo "Installing$missing" >&2
-  apt-get install -y --no-install-recommends $missing
+  # A new machine may have no package lists yet: fetch them once and try again.
+  DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing ||
+    { apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends $missing; }
 else
   echo "Missing Debian packages:$missing" >&2
   echo "Install them with: sudo apt-get install$missing" >&2
