@@ -11,11 +11,14 @@
 #include <string>
 #include <string_view>
 
+#include <unistd.h>
+
 #include "machine/terminal/consoles.h"
 #include "machine/terminal/curses_front_end.h"
 #include "machine/terminal/curses_painter.h"
 #include "machine/terminal/end_watch.h"
 #include "machine/terminal/host_terminal_guard.h"
+#include "machine/terminal/interrupt_key.h"
 #include "machine/terminal/layout.h"
 #include "machine/terminal/message_box.h"
 #include "machine/terminal/screen_model.h"
@@ -68,6 +71,21 @@ struct CursesFrontEnd::Impl {
   uint32_t resizesSeen = 0;
   std::deque<Input> typeAhead;
   Clock::time_point lastPump, lastPaint;
+  InterruptKey interruptKey{STDIN_FILENO};
+  int readers = 0;
+
+  // Held while the front end reads the keyboard: Ctrl+C is a key then, and a signal once the
+  // machine runs again with the program's window in front.
+  class Reading {
+   public:
+    explicit Reading(Impl& m);
+    ~Reading();
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+   private:
+    Impl& m_;
+  };
 
   // A press on a caption, sizing corner or scroll-bar thumb drags it until the release, which
   // is also when a box pressed acts.

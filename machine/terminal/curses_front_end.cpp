@@ -74,6 +74,7 @@ void CursesFrontEnd::Impl::StartScreen() {
 
 void CursesFrontEnd::Impl::StopScreen() {
   if (term == nullptr) return;
+  interruptKey.Signals(false);
   endwin();
   delscreen(term);
   term = nullptr;
@@ -165,6 +166,16 @@ bool CursesFrontEnd::Impl::NextInput(Input& in) {
   }
 }
 
+CursesFrontEnd::Impl::Reading::Reading(Impl& m) : m_(m) {
+  if (m_.readers++ == 0 && m_.term != nullptr) m_.interruptKey.Signals(false);
+}
+
+CursesFrontEnd::Impl::Reading::~Reading() {
+  if (--m_.readers > 0 || m_.term == nullptr) return;
+  m_.interruptKey.Signals(m_.windowOpen && !m_.programEnded && m_.dialog == nullptr &&
+                          m_.wm.Focused() == kProgram);
+}
+
 bool CursesFrontEnd::Impl::EndPending() const {
   return ends->Pending() != EndRequest::None;
 }
@@ -173,6 +184,7 @@ void CursesFrontEnd::Impl::Pump() {
   const Clock::time_point now = Clock::now();
   if (now - lastPump < kPumpInterval) return;
   lastPump = now;
+  const Reading reading(*this);
   RunEvents(0, false);
   Input in;
   while (NextInput(in)) {
@@ -191,6 +203,7 @@ void CursesFrontEnd::Attach(ScreenModel& screen, EndWatch& ends) {
 void CursesFrontEnd::Open(const WindowSettings& settings) {
   Impl& m = *impl_;
   m.StartScreen();
+  const Impl::Reading reading(m);  // the machine runs once the window is up
   m.windowOpen = true;
   m.wm.Add(Impl::kProgram, RequestedFrame(settings, COLS, LINES));
   m.wm.Raise(Impl::kProgram);
@@ -212,6 +225,7 @@ void CursesFrontEnd::Wrote(std::string_view) {
 
 std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
   Impl& m = *impl_;
+  const Impl::Reading reading(m);
   LineEditor editor(*m.screen, maxBytes);
   m.FollowCursor();
   while (!m.EndPending()) {
@@ -245,6 +259,7 @@ std::optional<int16_t> CursesFrontEnd::AskMessageBox(std::string_view text,
                                                      std::string_view caption, uint16_t style) {
   Impl& m = *impl_;
   m.StartScreen();
+  const Impl::Reading reading(m);
   Impl::Dialog dialog{text, caption, ButtonsOf(style), 0};
   dialog.focus = dialog.set.defaultButton;
   m.dialog = &dialog;
@@ -287,6 +302,7 @@ std::optional<int16_t> CursesFrontEnd::AskMessageBox(std::string_view text,
 void CursesFrontEnd::WaitUntilClosed() {
   Impl& m = *impl_;
   if (!m.windowOpen) return;
+  const Impl::Reading reading(m);
   m.typeAhead.clear();  // keys typed before the end do not close the window unseen
   const uint32_t interrupts = m.ends->Interrupts();
   while (m.ends->Pending() != EndRequest::Close && m.ends->Interrupts() == interrupts &&
@@ -309,6 +325,7 @@ void CursesFrontEnd::WaitUntilClosed() {
 
 void CursesFrontEnd::Destroy() {
   Impl& m = *impl_;
+  const Impl::Reading reading(m);
   m.typeAhead.clear();
   m.wm.Remove(Impl::kProgram);
   m.windowOpen = false;

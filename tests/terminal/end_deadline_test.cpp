@@ -15,6 +15,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/terminal/curses_front_end.h"
 #include "machine/terminal/host_terminal_guard.h"
 #include "machine/terminal/plain_front_end.h"
 #include "machine/terminal/terminal_window.h"
@@ -94,6 +95,61 @@ TEST(EndDeadlineTest, ABusyProgramEndsOnARequestWithTheTerminalBack) {
     EXPECT_EQ(Contents(out), "written before the end") << sig;
     for (const int fd : {master, tty, out, ready[0], ready[1]}) close(fd);
   }
+}
+
+// Ctrl+C typed in the full-screen window while the machine computes without a read: the
+// terminal is the child's controlling one, as it is for reda started from a shell.
+TEST(EndDeadlineTest, CtrlCTypedWhileTheMachineComputesEndsIt) {
+  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(master, 0);
+  grantpt(master);
+  unlockpt(master);
+  const std::string slave = ptsname(master);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    setsid();
+    const int tty = open(slave.c_str(), O_RDWR);  // becomes the controlling terminal
+    dup2(tty, STDIN_FILENO);
+    dup2(tty, STDOUT_FILENO);
+    setenv("TERM", "xterm", 1);
+    machine::Machine machine;
+    TerminalWindow window(machine.cpu(), machine.runtime(), std::make_unique<CursesFrontEnd>(),
+                          "REDA.EXE");
+    machine.RunTask([&] {
+      window.InitTerminal();
+      window.Write("computing");
+      [[maybe_unused]] const ssize_t n = write(ready[1], "!", 1);
+      volatile unsigned spin = 0;
+      while (true) spin = spin + 1;  // never writes or reads again
+    });
+    _exit(0);
+  }
+  pollfd waits[2] = {{master, POLLIN, 0}, {ready[0], POLLIN, 0}};
+  char buffer[4096];
+  bool computing = false;
+  while (!computing && poll(waits, 2, 10000) > 0) {  // the screen drained, so it never blocks
+    if (waits[0].revents & POLLIN) [[maybe_unused]]
+      ssize_t n = read(master, buffer, sizeof buffer);
+    computing = (waits[1].revents & POLLIN) != 0;
+  }
+  ASSERT_TRUE(computing);
+  poll(nullptr, 0, 100);  // well inside the computation, past the window's last read
+  ASSERT_EQ(write(master, "\x03", 1), 1);
+  int status = -1;
+  for (int tick = 0; tick < 2000 && waitpid(child, &status, WNOHANG) != child; ++tick) {
+    test_support::ReadUntilQuiet(master, std::chrono::milliseconds(10));
+  }
+  if (waitpid(child, &status, WNOHANG) == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    status = -1;
+  }
+  EXPECT_TRUE(status >= 0 && WIFEXITED(status) && WEXITSTATUS(status) == 255) << status;
+  for (const int fd : {master, ready[0], ready[1]}) close(fd);
 }
 
 }  // namespace
