@@ -54,6 +54,11 @@ int Boot(const LaunchOptions& options) {
   // Made before the front end takes the terminal, so that a machine that cannot be set up is a
   // message on a screen left as it was.
   auto machine = std::make_unique<machine::Machine>(std::move(config));
+  if (machine->files().GetLogicalDrives() == 0) {
+    return ReportBadOption(
+        "no drive is left for the program to start on; map one with "
+        "--drive=X=PATH");
+  }
 
   std::string frontEndError;
   std::unique_ptr<machine::terminal::FrontEnd> frontEnd =

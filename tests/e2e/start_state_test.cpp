@@ -63,7 +63,6 @@ TEST(StartStateTest, NoHostPathStandsInForTemp) {
     std::string temp;
   };
   const Case cases[] = {
-      {"no drive at all", {"--drive=C="}, ""},
       {"a drive that does not hold it", {"--drive=C=", "--drive=D=" + drive.root()}, ""},
       {"a drive that holds it", {"--drive=C=", "--drive=D=" + drive.root()}, "D:\\scratch"},
   };
@@ -74,6 +73,16 @@ TEST(StartStateTest, NoHostPathStandsInForTemp) {
     const Outcome outcome = RunReda(launch, "");
     EXPECT_EQ(ReportLine(outcome.out, "Your TEMP directory is  : "), c.temp) << c.what;
   }
+}
+
+// No drive at all leaves no current directory to start in: a bad command line, not a C: that
+// the report would show as current while calling it invalid.
+TEST(StartStateTest, NoDriveAtAllIsRefused) {
+  test_support::TempFolder folder("e2e-nodrive");
+  const Outcome outcome = RunReda(PlainLaunch(folder.root(), {"--drive=C="}), "");
+  EXPECT_EQ(outcome.exitCode, 2);
+  EXPECT_TRUE(outcome.out.empty()) << outcome.out;
+  EXPECT_NE(outcome.err.find("reda: no drive is left"), std::string::npos) << outcome.err;
 }
 
 }  // namespace
