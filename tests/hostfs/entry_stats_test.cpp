@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "machine/hostfs/parallel_for.h"
@@ -27,7 +26,7 @@ TEST(EntryStats, EveryResultLandsAtItsOwnEntry) {
   names.insert(names.begin() + 100, "missing");
   std::vector<const char*> cNames;
   for (const std::string& name : names) cNames.push_back(name.c_str());
-  if (std::thread::hardware_concurrency() > 1) {
+  if (UsableCpus() > 1) {
     EXPECT_GT(WorkersFor(cNames.size(), kEntriesPerStatWorker), 1u);
   }
 
