@@ -29,7 +29,9 @@ class FrontEnd {
   virtual void Attach(ScreenModel& screen, EndWatch& ends) = 0;
   // The window comes into being; the model has its buffer and title already.
   virtual void Open(const WindowSettings& settings) = 0;
-  // The program wrote `bytes`, already in the model.
+  // False when nothing ever shows the model, which then is not kept.
+  virtual bool ShowsScreen() const { return true; }
+  // The program wrote `bytes`, already in the model where it is shown.
   virtual void Wrote(std::string_view bytes) = 0;
   // Sends whatever of the program's output the front end still holds back; false when it could
   // not, the reader being gone.

@@ -43,8 +43,7 @@ PlainFrontEnd::PlainFrontEnd(int inFd, int outFd, int errFd)
       isatty(inFd) && tcgetattr(inFd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-void PlainFrontEnd::Attach(ScreenModel& screen, EndWatch& ends) {
-  screen_ = &screen;
+void PlainFrontEnd::Attach(ScreenModel&, EndWatch& ends) {
   ends_ = &ends;
 }
 
@@ -160,7 +159,6 @@ std::optional<std::string> PlainFrontEnd::ReadLine(size_t maxBytes) {
   std::string line;
   if (NextLine(line, maxBytes) == Got::Interrupted) return std::nullopt;
   const std::string echo = line + "\r\n";
-  screen_->Write(echo);
   if (!(inputEchoedByTerminal_ && out_.filter)) Wrote(echo);
   Flush();
   return line;

@@ -30,6 +30,7 @@ class PlainFrontEnd final : public FrontEnd {
 
   void Attach(ScreenModel& screen, EndWatch& ends) override;
   void Open(const WindowSettings&) override {}
+  bool ShowsScreen() const override { return false; }
   void Wrote(std::string_view bytes) override;
   bool Flush() override;
   std::optional<std::string> ReadLine(size_t maxBytes) override;
@@ -69,7 +70,6 @@ class PlainFrontEnd final : public FrontEnd {
   std::string pending_;        // read from standard input, not yet taken as lines
   bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
-  ScreenModel* screen_ = nullptr;
   EndWatch* ends_ = nullptr;
   win32::StandardErrorConsole consoles_;
 };

@@ -64,7 +64,7 @@ void TerminalWindow::Write(std::string_view text) {
   ActOnPendingEnd();
   if (text.empty() || state_ == State::Destroyed) return;
   EnsureWindow();
-  screen_.Write(text);
+  if (frontEnd_->ShowsScreen()) screen_.Write(text);
   frontEnd_->Wrote(text);
   ActOnPendingEnd();
 }

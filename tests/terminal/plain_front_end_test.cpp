@@ -90,10 +90,8 @@ TEST(PlainFrontEndTest, WritesExactlyTheBytesAndEchoesEachLineRead) {
   EXPECT_EQ(Contents(p.out),
             "Win32 Init Status = FALSE\r\na\x1b[0m\x07\xff\nEnter: abc\r\nNext: x y\r\n\r\n\r\n");
   EXPECT_EQ(Contents(p.err), "");
-  // The model shows what the window would: the echo included.
-  EXPECT_EQ(p.window.Screen().RowText(1),
-            "a\x1b[0m\x07\xef\xbf\xbd"
-            "Enter: abc");
+  // Nothing shows this window's model, so the text is not kept there.
+  EXPECT_EQ(p.window.Screen().RowText(0), "");
 }
 
 TEST(PlainFrontEndTest, KeepsAtMostTheRoomGivenAndTakesALastLineWithoutItsEnd) {
