@@ -1,20 +1,26 @@
 #include "machine/kernel16/relay_trace.h"
 
-#include <string>
+#include <pthread.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace machine::kernel16 {
-
-std::string Hex32(uint32_t value) {
-  char text[12];
-  std::snprintf(text, sizeof text, "0x%08X", value);
-  return text;
-}
-
 namespace {
 
+std::atomic<RelayTrace*> gArmed{nullptr};
+
+void AppendHex32(std::string& line, uint32_t value) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  char text[10] = {'0', 'x'};
+  for (int k = 0; k < 8; ++k) text[2 + k] = kDigits[value >> (28 - 4 * k) & 0xF];
+  line.append(text, sizeof text);
+}
+
 // The string at a linear address, quoted, with bytes that could act on a terminal escaped.
-void AppendString(std::string& line, const platform::Memory& memory, uint32_t address) {
-  std::string text;
+void AppendString(std::string& line, std::string& text, const platform::Memory& memory,
+                  uint32_t address) {
+  text.clear();
   const bool whole = memory.ReadLinearString(address, text, kRelayStringMax);
   if (!whole && text.size() <= kRelayStringMax) {
     line += " <unreadable>";
@@ -28,9 +34,9 @@ void AppendString(std::string& line, const platform::Memory& memory, uint32_t ad
       line += '\\';
       line += c;
     } else if (byte < 0x20 || byte == 0x7F) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", byte);
-      line += escaped;
+      static constexpr char kDigits[] = "0123456789ABCDEF";
+      const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+      line.append(escaped, sizeof escaped);
     } else {
       line += c;
     }
@@ -38,31 +44,112 @@ void AppendString(std::string& line, const platform::Memory& memory, uint32_t ad
   line += whole ? "\"" : "\"...";
 }
 
-}  // namespace
-
-void WriteRelayLine(std::FILE* out, const platform::Memory& memory, const RelayCall& call) {
-  std::string line = "relay: ";
+void AppendLine(std::string& line, std::string& scratch, const platform::Memory& memory,
+                const RelayCall& call) {
+  line += "relay: ";
   line += call.module;
   line += '!';
   line += call.function->name;
   line += '(';
   for (uint32_t i = 0; i < call.count; ++i) {
     if (i != 0) line += ", ";
-    line += Hex32(call.pushed[i]);
+    AppendHex32(line, call.pushed[i]);
     if ((call.convertMask >> (call.count - 1 - i) & 1) != 0) {
       line += " -> ";
-      line += Hex32(call.translated[i]);
+      AppendHex32(line, call.translated[i]);
     }
     if (i < call.function->kinds.size() && call.function->kinds[i] == 's' &&
         call.translated[i] != 0) {
-      AppendString(line, memory, call.translated[i]);
+      AppendString(line, scratch, memory, call.translated[i]);
     }
   }
   line += ") = ";
-  line += Hex32(call.result);
+  AppendHex32(line, call.result);
   line += '\n';
-  std::fputs(line.c_str(), out);
-  std::fflush(out);
+}
+
+}  // namespace
+
+std::string Hex32(uint32_t value) {
+  std::string text;
+  AppendHex32(text, value);
+  return text;
+}
+
+// Async-signal-safe: write(2) and sigaction(2) alone.
+void RelayTrace::OnFatalSignal(int sig) {
+  RelayTrace* trace = gArmed.load(std::memory_order_acquire);
+  if (trace == nullptr) {
+    signal(sig, SIG_DFL);
+    raise(sig);
+    return;
+  }
+  if (!trace->failed_ && trace->fd_ >= 0) {
+    terminal::WriteAllSignalSafe(trace->fd_, trace->data_,
+                                 trace->size_.load(std::memory_order_acquire));
+  }
+  // Then as the process would have gone without this trace, the one before it included.
+  gArmed.store(trace->previous_, std::memory_order_release);
+  for (size_t i = 0; i < std::size(terminal::kFatalSignals); ++i) {
+    if (terminal::kFatalSignals[i] == sig) sigaction(sig, &trace->previousActions_[i], nullptr);
+  }
+  raise(sig);
+}
+
+RelayTrace::RelayTrace(std::FILE* out)
+    : out_(out), fd_(fileno(out)), previous_(gArmed.exchange(this)) {
+  for (size_t i = 0; i < std::size(terminal::kFatalSignals); ++i) {
+    struct sigaction action = {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(terminal::kFatalSignals[i], &action, &previousActions_[i]);
+  }
+}
+
+RelayTrace::~RelayTrace() {
+  Flush();
+  for (size_t i = 0; i < std::size(terminal::kFatalSignals); ++i) {
+    sigaction(terminal::kFatalSignals[i], &previousActions_[i], nullptr);
+  }
+  gArmed.store(previous_, std::memory_order_release);
+}
+
+void RelayTrace::Write(const platform::Memory& memory, const RelayCall& call) {
+  if (failed_) return;
+  line_.clear();
+  AppendLine(line_, scratch_, memory, call);
+  uint32_t size = size_.load(std::memory_order_relaxed);
+  if (line_.size() > kRoom - size) {
+    Flush();
+    size = 0;
+    if (line_.size() > kRoom) {  // never held: straight to the file
+      Send(line_);
+      return;
+    }
+  }
+  std::memcpy(data_ + size, line_.data(), line_.size());
+  size_.store(size + static_cast<uint32_t>(line_.size()), std::memory_order_release);
+}
+
+void RelayTrace::Flush() {
+  if (size_.load(std::memory_order_relaxed) == 0 || failed_) return;
+  // The fatal signals wait meanwhile, so their handler never writes the same lines again.
+  sigset_t fatal, saved;
+  sigemptyset(&fatal);
+  for (const int sig : terminal::kFatalSignals) sigaddset(&fatal, sig);
+  pthread_sigmask(SIG_BLOCK, &fatal, &saved);
+  Send(std::string_view(data_, size_.load(std::memory_order_relaxed)));
+  size_.store(0, std::memory_order_release);
+  pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+}
+
+void RelayTrace::Send(std::string_view bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), out_) == bytes.size() && std::fflush(out_) == 0) {
+    return;
+  }
+  failed_ = true;
+  std::fprintf(stderr, "reda: the relay trace cannot be written (%s); it stops here\n",
+               std::strerror(errno));
 }
 
 }  // namespace machine::kernel16

@@ -26,7 +26,7 @@ ThunkServices::ThunkServices(platform::Memory& memory, platform::Cpu& cpu, Modul
     : memory_(memory),
       cpu_(cpu),
       modules_(modules),
-      trace_(trace),
+      trace_(trace != nullptr ? std::make_unique<RelayTrace>(trace) : nullptr),
       // With a trace, every call takes the path that logs it; without, no call tests for one.
       callProc32W_(
           cpu.Register("CALLPROC32W", trace != nullptr ? TracedCallProc32 : CallProc32, this)),
@@ -92,8 +92,8 @@ uint32_t ThunkServices::TracedCallProc32(void* self, platform::Cpu& cpu) {
   t.memory_.TranslateWords(words, call.convertMask);
   for (uint32_t i = 0; i < count; ++i) translated[i] = args[i];
   const uint32_t result = call.procedure->function(*call.env, args);
-  WriteRelayLine(t.trace_, t.memory_,
-                 RelayCall{t.modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
+  t.trace_->Write(
+      t.memory_, RelayCall{t.modules_.ModuleNameAt(call.procAddress), call.procedure, pushed.data(),
                            translated.data(), count, call.convertMask, result});
   return result;
 }

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 
 #include "machine/kernel16/module32_table.h"
+#include "machine/kernel16/relay_trace.h"
 #include "platform/cpu.h"
 #include "platform/memory.h"
 
@@ -25,6 +27,10 @@ class ThunkServices {
   platform::FarProc FreeLibrary32W() const { return freeLibrary32W_; }
   platform::FarProc GetProcAddress32W() const { return getProcAddress32W_; }
   platform::FarProc LoadLibraryEx32W() const { return loadLibraryEx32W_; }
+  // The relay trace's lines held so far go to its file.
+  void FlushTrace() {
+    if (trace_) trace_->Flush();
+  }
 
  private:
   static uint32_t CallProc32(void* self, platform::Cpu& cpu);
@@ -59,7 +65,7 @@ class ThunkServices {
   platform::Memory& memory_;
   platform::Cpu& cpu_;
   Module32Table& modules_;
-  std::FILE* trace_;
+  std::unique_ptr<RelayTrace> trace_;  // none without a trace file
   platform::FarProc callProc32W_, freeLibrary32W_, getProcAddress32W_, loadLibraryEx32W_;
 };
 

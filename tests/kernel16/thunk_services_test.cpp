@@ -181,7 +181,10 @@ class RelayTraceTest : private TraceStream, public ThunkServicesTest {
     return config;
   }
   RelayTraceTest() : ThunkServicesTest(Traced(TraceStream::file)) {}
-  std::string Trace() { return Text(); }
+  std::string Trace() {
+    services().FlushTrace();
+    return Text();
+  }
 };
 
 TEST_F(RelayTraceTest, OneLinePerCallWithArgumentsAsPushedAndTranslatedAndTheResult) {

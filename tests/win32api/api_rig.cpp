@@ -58,16 +58,13 @@ machine::MachineConfig ConfigOf(const RigOptions& options, const test_support::T
 }  // namespace
 
 Rig::Rig(const RigOptions& options)
-    : trace(std::tmpfile()),
-      m(ConfigOf(options, c, d, dialogs, trace)),
+    : m(ConfigOf(options, c, d, dialogs, trace)),
       dos(m.dos(), m.memory()),
       task(m.TaskWith(dos, terminal)),
       bridge(task),
       api(task, bridge) {}
 
-Rig::~Rig() {
-  std::fclose(trace);
-}
+Rig::~Rig() = default;
 
 void Rig::Start() {
   bridge.InitBridge();
@@ -86,7 +83,8 @@ platform::FarPtr Rig::Buffer(uint32_t size, char fill) {
   return p;
 }
 
-std::string Rig::Trace() const {
+std::string Rig::Trace() {
+  m.kernel().thunkServices().FlushTrace();
   std::fflush(trace);
   std::rewind(trace);
   std::string text;
@@ -96,7 +94,7 @@ std::string Rig::Trace() const {
   return text;
 }
 
-bool Rig::Called(std::string_view exportName) const {
+bool Rig::Called(std::string_view exportName) {
   return Trace().find("!" + std::string(exportName) + "(") != std::string::npos;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -91,16 +92,18 @@ class Rig {
   std::string Read(platform::FarPtr p) { return m.memory().ReadString(p); }
 
   // The relay trace so far: one line per bridged call.
-  std::string Trace() const;
+  std::string Trace();
   // Whether the 32-bit function (its export name, "GetVersionExA") was called so far.
-  bool Called(std::string_view exportName) const;
+  bool Called(std::string_view exportName);
 
   uint32_t HeapBlocks() { return m.heap().BlocksInUse(); }
   size_t OpenHandles() { return m.win32().handles.Count(); }
 
   test_support::TempFolder c{"win32api"}, d{"win32api"};
   test_support::ScriptedDialogs dialogs;
-  std::FILE* trace;
+  // Closed after the machine, whose trace writes to it until it goes.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> traceFile{std::tmpfile(), std::fclose};
+  std::FILE* trace = traceFile.get();
   machine::Machine m;
   ObservedDos dos;
   test_support::TestTerminal terminal;
