@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/host_path.h"
 #include "machine/hostfs/wildcard_dos.h"
 
 namespace machine::hostfs {
@@ -344,7 +345,7 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
 // --- attributes
 
 Result<EntryInfo> FileSystem::InfoOf(const Walk& walk) {
-  Result<HostStat> st = StatHost(HostDir(walk.host).c_str());
+  Result<HostStat> st = StatHostPath(HostDir(walk.host));
   if (!st) return ERROR_FILE_NOT_FOUND;
   EntryInfo info = EntryInfoOf(walk.name, *st);
   // A drive's root reads as a plain folder, whatever the host's permissions on it.
@@ -498,9 +499,8 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
     if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {
       continue;
     }
-    Result<HostStat> fresh = entry && statsCurrent
-                                 ? Result<HostStat>(index.Stat(i))
-                                 : StatHost((folder + '/' + std::string(name)).c_str());
+    Result<HostStat> fresh = entry && statsCurrent ? Result<HostStat>(index.Stat(i))
+                                                   : StatHostPath(folder + '/' + std::string(name));
     const HostStat st = fresh ? *fresh : entry ? index.Stat(i) : HostStat{};
     const EntryInfo info = EntryInfoOf(name, st);
     rec.Attr = entry ? DosAttributes(info.attributes) : attr;

@@ -1,19 +1,39 @@
 #include "machine/hostfs/folder_cache.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <ctime>
 
 #include "machine/hostfs/folder_entries.h"
+#include "machine/hostfs/host_path.h"
 
 namespace machine::hostfs {
 namespace {
 
+// stat(2) of a host path of any length; 0 or -1 with errno set.
+int StatFolder(const std::string& hostFolder, struct stat& st) {
+  if (hostFolder.size() < PATH_MAX) return stat(hostFolder.c_str(), &st);
+  const int fd = OpenHostFolder(hostFolder, O_PATH);
+  if (fd < 0) return -1;
+  const int result = fstat(fd, &st);
+  close(fd);
+  return result;
+}
+
 // The folder's names by readdir alone.
 Result<std::vector<std::string>> ReadNames(const std::string& hostFolder) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(hostFolder.c_str()), closedir);
-  if (!dir) return FolderOpenError(errno);
+  const int fd = OpenHostFolder(hostFolder, O_RDONLY);
+  if (fd < 0) return FolderOpenError(errno);
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    const int err = errno;
+    close(fd);
+    return FolderOpenError(err);
+  }
   std::vector<std::string> names;
   const Status read = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t) {
     names.emplace_back(name);
@@ -40,7 +60,7 @@ bool FolderCache::IsRacy(const Stamp& stamp) {
 
 Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
   struct stat st;
-  if (stat(hostFolder.c_str(), &st) != 0) {
+  if (StatFolder(hostFolder, st) != 0) {
     return FolderOpenError(errno);
   }
   if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;

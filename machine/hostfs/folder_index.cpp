@@ -14,6 +14,7 @@
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/entry_stats.h"
 #include "machine/hostfs/folder_entries.h"
+#include "machine/hostfs/host_path.h"
 #include "machine/hostfs/parallel_for.h"
 #include "machine/hostfs/short_name.h"
 
@@ -61,7 +62,7 @@ struct FolderIndex::Unsorted {
 };
 
 Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& hostFolder) {
-  const int fd = open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = OpenHostFolder(hostFolder, O_RDONLY);
   if (fd < 0) return FolderOpenError(errno);
   std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
   if (!dir) {
@@ -224,8 +225,7 @@ FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
 FolderIndex::Kind FolderIndex::KindOf(size_t i) const {
   Kind& kind = kinds_[i];
   if (kind == Kind::Unknown) {
-    const std::string path = folder_ + '/' + entries_[i].name;
-    const Result<HostStat> st = StatHost(path.c_str());
+    const Result<HostStat> st = StatHostPath(folder_ + '/' + entries_[i].name);
     kind = !st ? Kind::Gone : S_ISDIR(st->mode) ? Kind::Directory : Kind::Other;
   }
   return kind;
@@ -248,7 +248,7 @@ bool FolderIndex::TakeDetails() const {
   if (!folder_.empty()) {
     std::vector<const char*> names(count);
     for (size_t i = 0; i < count; ++i) names[i] = entries_[i].name.c_str();
-    const int fd = open(folder_.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const int fd = OpenHostFolder(folder_, O_PATH);
     if (fd >= 0) {
       StatEntries(fd, names, stats_, present_);
       close(fd);

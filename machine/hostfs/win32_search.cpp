@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "machine/hostfs/host_path.h"
+
 namespace machine::hostfs {
 namespace {
 
@@ -63,14 +65,14 @@ EntryInfo Win32Search::InfoOf(size_t position) {
   const size_t dots = withDots_ ? 2 : 0;
   if (position < dots) {
     pathBuffer_ = hostFolder_ + (position == 0 ? "/." : "/..");
-    Result<HostStat> st = StatHost(pathBuffer_.c_str());
+    Result<HostStat> st = StatHostPath(pathBuffer_);
     return EntryInfoOf(kDots[position], st ? *st : HostStat{});
   }
   const size_t i = position - dots;
   const std::string_view name = index_->entries()[i].name;
   if (statsCurrent_) return EntryInfoOf(name, index_->Stat(i));
   pathBuffer_.assign(hostFolder_).append("/").append(name);
-  Result<HostStat> st = StatHost(pathBuffer_.c_str());
+  Result<HostStat> st = StatHostPath(pathBuffer_);
   return EntryInfoOf(name, st ? *st : index_->Stat(i));  // removed since: as it was stat'ed
 }
 

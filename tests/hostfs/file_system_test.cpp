@@ -1,10 +1,14 @@
 // Drives, current directories, resolution to host paths, path forms and attributes.
+#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <climits>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "file_system_fixture.h"
 #include "machine/ascii_names.h"
@@ -325,6 +329,74 @@ TEST_F(FileSystemTest, UnreadableFolderIsAccessDenied) {
   ASSERT_TRUE(WIFEXITED(status));
   if (WEXITSTATUS(status) == 2) GTEST_SKIP() << "cannot give up root here";
   EXPECT_EQ(WEXITSTATUS(status), 0) << "check " << WEXITSTATUS(status) - 10 << " failed";
+}
+
+// Removes `name` in the folder `at` and all below it, relative to open folders, so depth is no
+// limit (std::filesystem walks by full paths).
+void RemoveDeep(int at, const char* name) {
+  const int fd = openat(at, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) {
+    if (DIR* dir = fdopendir(dup(fd))) {
+      std::vector<std::string> names;
+      while (const dirent* d = readdir(dir)) {
+        if (std::string_view(d->d_name) != "." && std::string_view(d->d_name) != "..") {
+          names.emplace_back(d->d_name);
+        }
+      }
+      closedir(dir);
+      for (const std::string& n : names) {
+        if (unlinkat(fd, n.c_str(), 0) != 0) RemoveDeep(fd, n.c_str());
+      }
+    }
+    close(fd);
+  }
+  unlinkat(at, name, AT_REMOVEDIR);
+}
+
+// A folder whose host path is longer than PATH_MAX, though its DOS path in short names is short:
+// walked relative to open folders, it lists, resolves and reports as any other.
+TEST_F(FileSystemTest, FoldersDeeperThanTheHostsPathLimit) {
+  const std::string level(200, 'x');
+  std::string host = tree_.root(), dos = "C:";
+  int at = open(host.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(at, 0);
+  const int top = dup(at);
+  for (int depth = 0; host.size() <= PATH_MAX; ++depth) {
+    const std::string name = "Level " + std::to_string(depth) + level;
+    ASSERT_EQ(mkdirat(at, name.c_str(), 0755), 0);
+    const int next = openat(at, name.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(next, 0);
+    close(at);
+    at = next;
+    host += "/" + name;
+    dos += "\\LEVEL" + std::to_string(depth).substr(0, 1) + "~1";
+  }
+  const int file = openat(at, "deep file.txt", O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(file, 0);
+  ASSERT_EQ(write(file, "12345", 5), 5);
+  close(file);
+  close(at);
+
+  FileSystem fs(Config());
+  EXPECT_EQ(List(fs, dos + "\\*.*"),
+            (std::vector<std::string>{".|", "..|", "deep file.txt|DEEPFI~1.TXT"}));
+  Result<EntryInfo> info = fs.GetFileInformation(dos + "\\DEEPFI~1.TXT");
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info->size, 5u);
+  EXPECT_EQ(info->attributes, platform::FILE_ATTRIBUTE_ARCHIVE);
+  Result<ResolvedPath> resolved = fs.Resolve(dos + "\\deep file.txt");
+  ASSERT_TRUE(resolved) << resolved.error();
+  EXPECT_EQ(resolved->hostPath, host + "/deep file.txt");
+  platform::DosSearchRec rec{};
+  EXPECT_EQ(fs.DosFindFirst(dos + "\\*.TXT", platform::faAnyFile, rec), 0);
+  EXPECT_STREQ(rec.Name, "DEEPFI~1.TXT");
+  EXPECT_EQ(rec.Size, 5u);
+  Result<uint8_t> dosAttributes = fs.DosGetFileAttributes(dos + "\\DEEPFI~1.TXT");
+  ASSERT_TRUE(dosAttributes);
+  EXPECT_EQ(*dosAttributes, platform::faArchive);
+
+  RemoveDeep(top, ("Level 0" + level).c_str());
+  close(top);
 }
 
 }  // namespace
