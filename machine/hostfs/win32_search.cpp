@@ -1,14 +1,21 @@
 #include "machine/hostfs/win32_search.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
+#include "machine/hostfs/entry_stats.h"
 #include "machine/hostfs/host_path.h"
 
 namespace machine::hostfs {
 namespace {
 
 constexpr std::string_view kDots[] = {".", ".."};
+
+// Entries stat'ed at once by Refresh: enough to share out, few enough to stay in cache.
+constexpr size_t kRefreshWindow = 4096;
 
 void CopyName(std::string_view name, char* field, size_t size) {
   const size_t n = std::min(name.size(), size - 1);
@@ -71,9 +78,39 @@ EntryInfo Win32Search::InfoOf(size_t position) {
   const size_t i = position - dots;
   const std::string_view name = index_->entries()[i].name;
   if (statsCurrent_) return EntryInfoOf(name, index_->Stat(i));
-  pathBuffer_.assign(hostFolder_).append("/").append(name);
-  Result<HostStat> st = StatHostPath(pathBuffer_);
-  return EntryInfoOf(name, st ? *st : index_->Stat(i));  // removed since: as it was stat'ed
+  if (!pattern_) {  // the one named entry
+    pathBuffer_.assign(hostFolder_).append("/").append(name);
+    Result<HostStat> st = StatHostPath(pathBuffer_);
+    return EntryInfoOf(name, st ? *st : index_->Stat(i));  // removed since: as it was stat'ed
+  }
+  if (i < freshBegin_ || i >= freshEnd_) Refresh(i);
+  const size_t at = i - freshBegin_;
+  return EntryInfoOf(name, freshOk_[at] ? fresh_[at] : index_->Stat(i));
+}
+
+void Win32Search::Refresh(size_t i) {
+  freshBegin_ = i;
+  freshEnd_ = std::min(index_->size(), i + kRefreshWindow);
+  const size_t dots = withDots_ ? 2 : 0;
+  std::vector<const char*> names;
+  std::vector<size_t> places;
+  for (size_t k = freshBegin_; k < freshEnd_; ++k) {
+    if (!Matches(k + dots)) continue;
+    names.push_back(index_->entries()[k].name.c_str());
+    places.push_back(k - freshBegin_);
+  }
+  fresh_.assign(freshEnd_ - freshBegin_, HostStat{});
+  freshOk_.assign(freshEnd_ - freshBegin_, 0);
+  const int folder = OpenHostFolder(hostFolder_.empty() ? "/" : hostFolder_, O_PATH);
+  if (folder < 0) return;  // gone: the entries as they were stat'ed
+  std::vector<HostStat> stats;
+  std::vector<uint8_t> ok;
+  StatEntries(folder, names, stats, ok);
+  close(folder);
+  for (size_t n = 0; n < places.size(); ++n) {
+    fresh_[places[n]] = stats[n];
+    freshOk_[places[n]] = ok[n];
+  }
 }
 
 bool Win32Search::Next(FoundEntry& out) {

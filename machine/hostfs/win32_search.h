@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "machine/hostfs/attributes.h"
 #include "machine/hostfs/folder_index.h"
@@ -38,6 +39,9 @@ class Win32Search {
   bool Matches(size_t position) const;
   bool Skip();  // moves position_ to the next match; false when none is left
   EntryInfo InfoOf(size_t position);
+  // Stats the matches among the entries from `i` on, a window of them at once relative to the
+  // open folder, for an index whose stats are older than this search.
+  void Refresh(size_t i);
 
   std::shared_ptr<const FolderIndex> index_;
   std::string hostFolder_;
@@ -49,6 +53,10 @@ class Win32Search {
   std::string pathBuffer_;
   std::optional<FoundEntry> device_;  // a device's entry, yielded once; no index then
   std::string deviceName_;
+  // Refresh's window of entries [freshBegin_, freshEnd_): their stats, and whether each was taken.
+  size_t freshBegin_ = 0, freshEnd_ = 0;
+  std::vector<HostStat> fresh_;
+  std::vector<uint8_t> freshOk_;
 };
 
 }  // namespace machine::hostfs
