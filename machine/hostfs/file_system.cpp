@@ -335,7 +335,7 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
       if (!last && !index.IsDirectory(*found)) return ERROR_PATH_NOT_FOUND;
       const FolderEntry& entry = index.entries()[*found];
       piece = shortForm && entry.hasAlias ? index.ShortName(*found) : entry.name;
-      hosts.push_back(hosts.back() + '/' + entry.name);
+      hosts.push_back(hosts.back() + '/' + std::string(entry.name));
     }
     out.append(piece).append(separators);  // the separators as written, doubled ones too
   }

@@ -106,7 +106,6 @@ std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<HostEntr
   }
   given.at.push_back(static_cast<uint32_t>(given.text.size()));
   std::shared_ptr<FolderIndex> index = Build(std::move(given));
-  index->TakeDetails();  // from the given stats
   return index;
 }
 
@@ -176,25 +175,35 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   // Names and folded names are laid out again in listing order, so every later pass and every
   // listing reads them in sequence.
   auto index = std::make_shared<FolderIndex>();
-  std::vector<uint32_t> sortedAt(count + 1);
+  std::vector<uint32_t> sortedAt(count + 1), sortedNameAt(count + 1);
   for (size_t k = 0; k < count; ++k) {
-    sortedAt[k + 1] = sortedAt[k] + static_cast<uint32_t>(foldedOf(keys[k].at).size());
+    const uint32_t from = keys[k].at;
+    sortedAt[k + 1] = sortedAt[k] + (foldedAt[from + 1] - foldedAt[from]);
+    sortedNameAt[k + 1] = sortedNameAt[k] + (unsorted.at[from + 1] - unsorted.at[from]) + 1;
   }
   index->foldedText_.resize(sortedAt[count]);
+  index->nameText_.resize(sortedNameAt[count]);
   index->entries_.resize(count);
   index->kinds_.resize(count);
+  std::vector<uint64_t> givenInodes(unsorted.stats.empty() ? 0 : count);
   if (!unsorted.stats.empty()) index->stats_.resize(count);
   eachChunk([&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       const uint32_t from = keys[k].at;
       FolderEntry& e = index->entries_[k];
-      e.name = unsorted.Name(from);
+      const std::string_view name = unsorted.Name(from);
+      char* namePlace = index->nameText_.data() + sortedNameAt[k];
+      std::copy(name.begin(), name.end(), namePlace);  // the zero is there already
+      e.name = std::string_view(namePlace, name.size());
       const std::string_view fold = foldedOf(from);
       char* place = index->foldedText_.data() + sortedAt[k];
       std::copy(fold.begin(), fold.end(), place);
       e.folded = std::string_view(place, fold.size());
       index->kinds_[k] = KindOfType(unsorted.types[from]);
-      if (!unsorted.stats.empty()) index->stats_[k] = unsorted.stats[from];
+      if (!unsorted.stats.empty()) {
+        index->stats_[k] = KeptStat::Of(unsorted.stats[from]);
+        givenInodes[k] = unsorted.stats[from].inode;
+      }
     }
   });
   eachChunk([&](size_t begin, size_t end) {
@@ -207,7 +216,25 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   });
   index->byFolded_.Reserve(count);
   for (uint32_t i = 0; i < count; ++i) index->byFolded_.Insert(index->entries_[i].folded, i);
+  if (!unsorted.stats.empty()) {  // details from the given stats
+    index->detailed_ = true;
+    index->present_.assign(count, 1);
+    index->AssignAliases(givenInodes);
+  }
   return index;
+}
+
+FolderIndex::KeptStat FolderIndex::KeptStat::Of(const HostStat& st) {
+  KeptStat kept;
+  const timespec* times[] = {&st.birthTime, &st.accessTime, &st.writeTime};
+  for (int t = 0; t < 3; ++t) {
+    kept.seconds[t] = times[t]->tv_sec;
+    kept.nanoseconds[t] = static_cast<uint32_t>(times[t]->tv_nsec);
+  }
+  kept.mode = st.mode;
+  kept.size = st.size;
+  kept.hasBirthTime = st.hasBirthTime;
+  return kept;
 }
 
 FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
@@ -225,7 +252,7 @@ FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
 FolderIndex::Kind FolderIndex::KindOf(size_t i) const {
   Kind& kind = kinds_[i];
   if (kind == Kind::Unknown) {
-    const Result<HostStat> st = StatHostPath(folder_ + '/' + entries_[i].name);
+    const Result<HostStat> st = StatHostPath(folder_ + '/' + std::string(entries_[i].name));
     kind = !st ? Kind::Gone : S_ISDIR(st->mode) ? Kind::Directory : Kind::Other;
   }
   return kind;
@@ -245,35 +272,42 @@ bool FolderIndex::TakeDetails() const {
   if (detailed_) return false;
   detailed_ = true;
   const size_t count = size();
-  if (!folder_.empty()) {
-    std::vector<const char*> names(count);
-    for (size_t i = 0; i < count; ++i) names[i] = entries_[i].name.c_str();
-    const int fd = OpenHostFolder(folder_, O_PATH);
-    if (fd >= 0) {
-      StatEntries(fd, names, stats_, present_);
-      close(fd);
-    } else {  // gone since it was read: the next call sees that
-      stats_.assign(count, HostStat{});
-      present_.assign(count, 0);
-    }
-  } else {
-    present_.assign(count, 1);
+  stats_.assign(count, KeptStat{});
+  present_.assign(count, 0);
+  std::vector<uint64_t> inodes(count);
+  const int fd = OpenHostFolder(folder_, O_PATH);
+  if (fd >= 0) {  // else gone since it was read: the next call sees that
+    StatEntries(
+        fd, count, [&](size_t i) { return entries_[i].name.data(); },
+        [&](size_t i, const HostStat* st) {
+          if (st == nullptr) return;
+          stats_[i] = KeptStat::Of(*st);
+          inodes[i] = st->inode;
+          present_[i] = 1;
+        });
+    close(fd);
   }
+  AssignAliases(inodes);
+  return true;
+}
 
+void FolderIndex::AssignAliases(const std::vector<uint64_t>& inodes) const {
   // Age orders alias numbering: birth time where every entry has one, else the inode number.
   // Entries that could not be stat'ed come last, so they take no alias from one that was.
+  const size_t count = size();
   bool births = true;
   for (size_t i = 0; i < count; ++i) births = births && (!present_[i] || stats_[i].hasBirthTime);
   constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
   std::vector<ShortNameInput> inputs(count);
   for (size_t i = 0; i < count; ++i) {
-    const HostStat& st = stats_[i];
+    const KeptStat& st = stats_[i];
     inputs[i].name = entries_[i].name;
-    inputs[i].order = !present_[i] ? kLast : births ? Nanoseconds(st.birthTime) : st.inode;
-    inputs[i].tieBreak = present_[i] ? st.inode : kLast;
+    inputs[i].order = !present_[i] ? kLast
+                      : births     ? Nanoseconds(timespec{st.seconds[0], st.nanoseconds[0]})
+                                   : inodes[i];
+    inputs[i].tieBreak = present_[i] ? inodes[i] : kLast;
   }
   shortNames_ = AssignShortNames(inputs);
-  return true;
 }
 
 std::string_view FolderIndex::ShortName(size_t i) const {
@@ -282,9 +316,16 @@ std::string_view FolderIndex::ShortName(size_t i) const {
   return shortNames_.results[i].shortName;
 }
 
-const HostStat& FolderIndex::Stat(size_t i) const {
+HostStat FolderIndex::Stat(size_t i) const {
   TakeDetails();
-  return stats_[i];
+  const KeptStat& kept = stats_[i];
+  HostStat st;
+  st.mode = kept.mode;
+  st.size = kept.size;
+  timespec* times[] = {&st.birthTime, &st.accessTime, &st.writeTime};
+  for (int t = 0; t < 3; ++t) *times[t] = timespec{kept.seconds[t], kept.nanoseconds[t]};
+  st.hasBirthTime = kept.hasBirthTime;
+  return st;
 }
 
 std::optional<size_t> FolderIndex::Find(std::string_view name) const {

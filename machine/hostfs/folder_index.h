@@ -30,7 +30,7 @@ struct HostEntry {
 
 // What an entry's name alone tells.
 struct FolderEntry {
-  std::string name;         // host bytes
+  std::string_view name;    // host bytes, zero-terminated in the index's text
   std::string_view folded;  // FoldCase(name), kept by the index
   // False when the name is a legal 8.3 name that no case twin listed before it holds already.
   bool hasAlias = false;
@@ -71,8 +71,8 @@ class FolderIndex {
   // Takes every entry's stat and assigns the aliases, once for the index; true when this call
   // did, so the stats are as of now.
   bool TakeDetails() const;
-  // As stat'ed by TakeDetails.
-  const HostStat& Stat(size_t i) const;
+  // As stat'ed by TakeDetails (the inode number aside: only the aliases' order needs it).
+  HostStat Stat(size_t i) const;
 
   // An exact name first, then the name without regard to case, then a short name.
   std::optional<size_t> Find(std::string_view name) const;
@@ -82,21 +82,33 @@ class FolderIndex {
  private:
   enum class Kind : uint8_t { Unknown, Directory, Other, Gone };
   struct Unsorted;
+  // What a listing reports of an entry's stat, in less room than a HostStat.
+  struct KeptStat {
+    int64_t seconds[3];       // birth, access, write
+    uint32_t nanoseconds[3];  // likewise
+    uint32_t mode;
+    uint64_t size;
+    bool hasBirthTime;
+    static KeptStat Of(const HostStat& st);
+  };
 
   static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
   static Kind KindOfType(uint8_t direntType);
   // The kind, stat'ing the entry alone where readdir did not tell.
   Kind KindOf(size_t i) const;
+  // The aliases, from the stats taken and the entries' inode numbers.
+  void AssignAliases(const std::vector<uint64_t>& inodes) const;
 
   std::string folder_;  // the host folder; empty for given entries
   std::vector<FolderEntry> entries_;
+  std::string nameText_;    // the names in listing order, each followed by a zero
   std::string foldedText_;  // the folded names, in listing order
   mutable std::vector<Kind> kinds_;
   NameTable byFolded_;  // the first listed of case twins
 
   // Taken by TakeDetails.
   mutable bool detailed_ = false;
-  mutable std::vector<HostStat> stats_;
+  mutable std::vector<KeptStat> stats_;
   mutable std::vector<uint8_t> present_;  // stat'ed
   mutable ShortNames shortNames_;         // the aliases among them never equal a folded name
 };

@@ -92,25 +92,22 @@ void Win32Search::Refresh(size_t i) {
   freshBegin_ = i;
   freshEnd_ = std::min(index_->size(), i + kRefreshWindow);
   const size_t dots = withDots_ ? 2 : 0;
-  std::vector<const char*> names;
-  std::vector<size_t> places;
+  std::vector<size_t> matches;
   for (size_t k = freshBegin_; k < freshEnd_; ++k) {
-    if (!Matches(k + dots)) continue;
-    names.push_back(index_->entries()[k].name.c_str());
-    places.push_back(k - freshBegin_);
+    if (Matches(k + dots)) matches.push_back(k);
   }
   fresh_.assign(freshEnd_ - freshBegin_, HostStat{});
   freshOk_.assign(freshEnd_ - freshBegin_, 0);
   const int folder = OpenHostFolder(hostFolder_.empty() ? "/" : hostFolder_, O_PATH);
   if (folder < 0) return;  // gone: the entries as they were stat'ed
-  std::vector<HostStat> stats;
-  std::vector<uint8_t> ok;
-  StatEntries(folder, names, stats, ok);
+  StatEntries(
+      folder, matches.size(), [&](size_t n) { return index_->entries()[matches[n]].name.data(); },
+      [&](size_t n, const HostStat* st) {
+        if (st == nullptr) return;
+        fresh_[matches[n] - freshBegin_] = *st;
+        freshOk_[matches[n] - freshBegin_] = 1;
+      });
   close(folder);
-  for (size_t n = 0; n < places.size(); ++n) {
-    fresh_[places[n]] = stats[n];
-    freshOk_[places[n]] = ok[n];
-  }
 }
 
 bool Win32Search::Next(FoundEntry& out) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,20 +25,23 @@ TEST(EntryStats, EveryResultLandsAtItsOwnEntry) {
     ASSERT_EQ(truncate(tree.File(names.back()).c_str(), static_cast<off_t>(i)), 0);
   }
   names.insert(names.begin() + 100, "missing");
-  std::vector<const char*> cNames;
-  for (const std::string& name : names) cNames.push_back(name.c_str());
   if (UsableCpus() > 1) {
-    EXPECT_GT(WorkersFor(cNames.size(), kEntriesPerStatWorker), 1u);
+    EXPECT_GT(WorkersFor(names.size(), kEntriesPerStatWorker), 1u);
   }
 
   const int fd = open(tree.root().c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
-  std::vector<HostStat> stats;
-  std::vector<uint8_t> ok;
-  StatEntries(fd, cNames, stats, ok);
+  std::vector<HostStat> stats(names.size());
+  std::vector<uint8_t> ok(names.size()), calls(names.size());
+  StatEntries(
+      fd, names.size(), [&](size_t i) { return names[i].c_str(); },
+      [&](size_t i, const HostStat* st) {
+        ++calls[i];
+        if (st) stats[i] = *st;
+        ok[i] = st != nullptr;
+      });
   close(fd);
-  ASSERT_EQ(stats.size(), names.size());
-  ASSERT_EQ(ok.size(), names.size());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), 1), static_cast<long>(names.size()));
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == "missing") {
       EXPECT_FALSE(ok[i]);

@@ -68,7 +68,7 @@ std::optional<std::string> ProgramInHostFolder(hostfs::FolderCache& folders,
   for (const std::string& form : forms) {
     const std::optional<size_t> at = index.Find(form);
     if (!at) continue;
-    const std::string& entry = index.entries()[*at].name;
+    const std::string entry(index.entries()[*at].name);
     std::string hostPath = folder.back() == '/' ? folder + entry : folder + "/" + entry;
     if (IsExecutableFile(hostPath)) return hostPath;
   }
