@@ -12,7 +12,8 @@
 # With OLD_REDA set to an earlier build, it first checks that both list the same trees byte for
 # byte (names with shared bases, case twins, names that are no UTF-8).
 # Uses hyperfine when it is installed (apt-get install hyperfine), else a timing loop of its own.
-# Usage: [SIZES="1000 10000"] [OLD_REDA=path] bench/whole_process.sh [path/to/reda]
+# BENCH_DIR keeps the folders made (a million entries take minutes) for the next run.
+# Usage: [SIZES="1000 10000"] [OLD_REDA=path] [BENCH_DIR=dir] bench/whole_process.sh [path/to/reda]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,8 +30,13 @@ cpus1=${CPUS_ONE:-$(echo "$allowed" | tail -n 1)}
 cpus3=${CPUS_THREE:-$(echo "$allowed" | tail -n 3 | paste -sd, -)}
 [ "$ncpus" -ge 3 ] || echo "note: only $ncpus CPUs to run on; the three-CPU rows use them all" >&2
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/reda-bench-XXXXXX")
-trap 'rm -rf "$work"' EXIT
+if [ -n "${BENCH_DIR:-}" ]; then
+  work=$(realpath "$BENCH_DIR")
+  mkdir -p "$work"
+else
+  work=$(mktemp -d "${TMPDIR:-/tmp}/reda-bench-XXXXXX")
+  trap 'rm -rf "$work"' EXIT
+fi
 printf 'q\n' > "$work/quit"
 printf '*.*\nno-such-program\nq\n' > "$work/list1"
 printf '*.*\nno-such-program\n*.*\nno-such-program\nq\n' > "$work/list2"
@@ -71,14 +77,18 @@ runs_for() { # the runs for a folder of N entries
 calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"MISSED\" }"; }
 
+# N entries with long names; the first two characters vary, so no alias group holds more than
+# 100,000 of them.
 make_folder() { # DIR N
+  [ -d "$1" ] && [ "$(ls -f "$1" | wc -l)" -ge "$(($2 + 2))" ] && return
   mkdir -p "$1"
-  (cd "$1" && seq -f "File number %07g with a long name.txt" 1 "$2" | xargs -d '\n' touch)
+  (cd "$1" && seq -f "%07g File with a long name.txt" 1 "$2" | xargs -d '\n' touch)
 }
 
 # --- the differential check: the same trees listed by an earlier build
 if [ -n "${OLD_REDA:-}" ]; then
   tree="$work/tree"
+  rm -rf "$tree"
   mkdir -p "$tree/sub"
   (cd "$tree" && for i in $(seq 1 12); do touch "Shared basis name $i.txt" "Shared basis name $i.text"; done)
   (cd "$tree" && touch readme.txt README.TXT ReadMe.Txt "Long Name" "LONG NAME" "long name" \
@@ -104,6 +114,7 @@ printf '%-5s %-34s %-5s %10s %10s %10s %10s %8s %s\n' goal row cpus reda find "l
 
 # --- goal 3: start-up (and the start-up that every listing's time includes)
 small="$work/small"
+rm -rf "$small"
 mkdir -p "$small"
 touch "$small/README.TXT" "$small/A long file name.text"
 declare -A t0
@@ -161,7 +172,7 @@ done
 # --- goal 3: start-up beside 100,000 entries
 beside="$work/beside"
 make_folder "$beside" 100000
-mkdir "$beside/The current folder"
+mkdir -p "$beside/The current folder"
 for cpus in "$cpus1" "$cpus3"; do
   ncpu=$(echo "$cpus" | tr ',' '\n' | wc -l)
   b=$(measure 30 "$cpus" "$(reda_in "$beside/The current folder" "$work" "$work/quit")")

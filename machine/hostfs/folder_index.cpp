@@ -29,6 +29,33 @@ uint8_t TypeOfMode(mode_t mode) {
   return S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_REG;
 }
 
+constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
+
+// Alias assignment's view of an entry: by birth time where every entry has one, else by inode
+// number; entries that could not be stat'ed come last, so they take no alias from one that was.
+ShortNameInput AliasInput(std::string_view name, bool present, bool births, const timespec& birth,
+                          uint64_t inode) {
+  return {name, !present ? kLast : births ? Nanoseconds(birth) : inode, present ? inode : kLast};
+}
+
+// The part of `name` after its last period, the period included, leading periods aside; empty
+// without one. An alias's extension is made from this part alone.
+std::string_view ExtensionPart(std::string_view name) {
+  const size_t first = name.find_first_not_of('.');
+  if (first == std::string_view::npos) return {};
+  const size_t dot = name.rfind('.');
+  return dot == std::string_view::npos || dot < first ? std::string_view{} : name.substr(dot);
+}
+
+// The extension an alias of a name with that part ends in, as alias assignment makes it.
+std::string AliasExtensionOf(std::string_view part) {
+  const std::string probe = "A" + std::string(part);
+  const ShortNames one = AssignShortNames({ShortNameInput{probe, 0, 0}});
+  const std::string& shortName = one.results[0].shortName;
+  const size_t cut = shortName.rfind('.');
+  return cut == std::string::npos ? "" : shortName.substr(cut + 1);
+}
+
 // Eight bytes of `text` from `at` as one number that orders as the bytes do; zeros past the end.
 uint64_t OrderKey(std::string_view text, size_t at) {
   uint64_t key = 0;
@@ -292,26 +319,90 @@ bool FolderIndex::TakeDetails() const {
 }
 
 void FolderIndex::AssignAliases(const std::vector<uint64_t>& inodes) const {
-  // Age orders alias numbering: birth time where every entry has one, else the inode number.
-  // Entries that could not be stat'ed come last, so they take no alias from one that was.
   const size_t count = size();
   bool births = true;
   for (size_t i = 0; i < count; ++i) births = births && (!present_[i] || stats_[i].hasBirthTime);
-  constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
   std::vector<ShortNameInput> inputs(count);
   for (size_t i = 0; i < count; ++i) {
     const KeptStat& st = stats_[i];
-    inputs[i].name = entries_[i].name;
-    inputs[i].order = !present_[i] ? kLast
-                      : births     ? Nanoseconds(timespec{st.seconds[0], st.nanoseconds[0]})
-                                   : inodes[i];
-    inputs[i].tieBreak = present_[i] ? inodes[i] : kLast;
+    inputs[i] = AliasInput(entries_[i].name, present_[i], births,
+                           timespec{st.seconds[0], st.nanoseconds[0]}, inodes[i]);
   }
   shortNames_ = AssignShortNames(inputs);
 }
 
+uint32_t FolderIndex::ExtensionId(std::string_view extension) const {
+  auto [it, added] =
+      earlyExtensionIds_.try_emplace(std::string(extension), earlyExtensionIds_.size());
+  return it->second;
+}
+
+void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
+  if (earlyExtensionOf_.empty() && size() > 0) {
+    std::unordered_map<std::string_view, uint32_t> ofPart;  // views into nameText_
+    earlyExtensionOf_.resize(size());
+    for (size_t k = 0; k < size(); ++k) {
+      const std::string_view part = ExtensionPart(entries_[k].name);
+      auto [it, added] = ofPart.try_emplace(part, 0);
+      if (added) it->second = ExtensionId(AliasExtensionOf(part));
+      earlyExtensionOf_[k] = it->second;
+    }
+  }
+  const uint32_t id = ExtensionId(extension);
+  if (!earlyGiven_.insert(id).second) return;
+  // The entries of that extension, and the ones of another whose stat may say they have no
+  // birth time (a folder or link can lead to another file system): that decides the ages of all.
+  std::vector<size_t> stated;
+  size_t groupSize = 0;
+  for (size_t k = 0; k < size(); ++k) {
+    if (earlyExtensionOf_[k] == id) stated.push_back(k);
+  }
+  groupSize = stated.size();
+  if (groupSize == 0) return;
+  for (size_t k = 0; k < size(); ++k) {
+    if (earlyExtensionOf_[k] != id && kinds_[k] != Kind::Other && kinds_[k] != Kind::Gone) {
+      stated.push_back(k);
+    }
+  }
+  const int fd = OpenHostFolder(folder_, O_PATH);
+  if (fd < 0) {  // gone since it was read: as the whole folder's details say
+    TakeDetails();
+    return;
+  }
+  std::vector<HostStat> stats(stated.size());
+  std::vector<uint8_t> present(stated.size());
+  StatEntries(
+      fd, stated.size(), [&](size_t n) { return entries_[stated[n]].name.data(); },
+      [&](size_t n, const HostStat* st) {
+        if (st == nullptr) return;
+        stats[n] = *st;
+        present[n] = 1;
+      });
+  close(fd);
+  bool births = true;
+  for (size_t n = 0; n < stated.size(); ++n) {
+    births = births && (!present[n] || stats[n].hasBirthTime);
+  }
+  std::vector<ShortNameInput> inputs(groupSize);
+  for (size_t n = 0; n < groupSize; ++n) {
+    inputs[n] = AliasInput(entries_[stated[n]].name, present[n], births, stats[n].birthTime,
+                           stats[n].inode);
+  }
+  ShortNames aliases = AssignShortNames(inputs);
+  for (size_t n = 0; n < groupSize; ++n) {
+    if (!entries_[stated[n]].hasAlias) continue;
+    earlyEntryOf_.emplace(aliases.results[n].shortName, stated[n]);
+    earlyAliases_.emplace(stated[n], std::move(aliases.results[n].shortName));
+  }
+}
+
 std::string_view FolderIndex::ShortName(size_t i) const {
   if (!entries_[i].hasAlias) return entries_[i].folded;  // a legal 8.3 name folds to it
+  if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
+  if (!detailed_) {
+    GiveEarlyAliases(AliasExtensionOf(ExtensionPart(entries_[i].name)));
+    if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
+  }
   TakeDetails();
   return shortNames_.results[i].shortName;
 }
@@ -341,7 +432,17 @@ std::optional<size_t> FolderIndex::Find(std::string_view name) const {
     if (twin) return twin;
   }
   if (folded.find('~') == std::string::npos) return std::nullopt;
-  TakeDetails();
+  if (!detailed_) {
+    // Only an entry of the alias's own extension can have it.
+    const size_t dot = folded.rfind('.');
+    GiveEarlyAliases(dot == std::string::npos ? std::string_view{}
+                                              : std::string_view(folded).substr(dot + 1));
+    if (!detailed_) {
+      const auto early = earlyEntryOf_.find(folded);
+      if (early != earlyEntryOf_.end() && Present(early->second)) return early->second;
+      return std::nullopt;
+    }
+  }
   const std::optional<uint32_t> alias = shortNames_.entryOf.Find(folded);
   if (alias && entries_[*alias].hasAlias && Present(*alias)) return alias;
   return std::nullopt;

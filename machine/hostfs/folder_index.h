@@ -4,8 +4,10 @@
 // Reading a folder takes its names alone (readdir). The entries' stats, and the aliases that
 // hang on them (older entries are numbered first), are taken for the whole folder the first time
 // something needs them. A lookup of a name without '~' never does: such a name can only be an
-// entry's own name, as no alias lacks the '~'. An index belongs to the machine's one thread,
-// which fills these parts in place.
+// entry's own name, as no alias lacks the '~'. The short name of one entry (a path's part) does
+// not either: every short name ends in its entry's cleaned extension, so only the entries of
+// that extension can take an alias from one another, and those alone are stat'ed for it. An
+// index belongs to the machine's one thread, which fills these parts in place.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "machine/hostfs/attributes.h"
@@ -98,6 +102,10 @@ class FolderIndex {
   Kind KindOf(size_t i) const;
   // The aliases, from the stats taken and the entries' inode numbers.
   void AssignAliases(const std::vector<uint64_t>& inodes) const;
+  // Before TakeDetails: the aliases of every entry whose alias ends in `extension`, from the
+  // stats of those entries alone (and of folders and links, for the ages).
+  void GiveEarlyAliases(std::string_view extension) const;
+  uint32_t ExtensionId(std::string_view extension) const;
 
   std::string folder_;  // the host folder; empty for given entries
   std::vector<FolderEntry> entries_;
@@ -111,6 +119,12 @@ class FolderIndex {
   mutable std::vector<KeptStat> stats_;
   mutable std::vector<uint8_t> present_;  // stat'ed
   mutable ShortNames shortNames_;         // the aliases among them never equal a folded name
+  // Given by GiveEarlyAliases, as TakeDetails gives them too.
+  mutable std::unordered_map<std::string, uint32_t> earlyExtensionIds_;
+  mutable std::vector<uint32_t> earlyExtensionOf_;   // each entry's extension id
+  mutable std::unordered_set<uint32_t> earlyGiven_;  // extensions whose aliases are given
+  mutable std::unordered_map<size_t, std::string> earlyAliases_;
+  mutable std::unordered_map<std::string, size_t> earlyEntryOf_;
 };
 
 }  // namespace machine::hostfs
