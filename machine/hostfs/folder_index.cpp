@@ -242,7 +242,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
     }
   });
   index->byFolded_.Reserve(count);
-  for (uint32_t i = 0; i < count; ++i) index->byFolded_.Insert(index->entries_[i].folded, i);
+  for (uint32_t i = 0; i < count; ++i) index->byFolded_.Insert(i);
   if (!unsorted.stats.empty()) {  // details from the given stats
     index->detailed_ = true;
     index->present_.assign(count, 1);
@@ -258,7 +258,7 @@ FolderIndex::KeptStat FolderIndex::KeptStat::Of(const HostStat& st) {
     kept.seconds[t] = times[t]->tv_sec;
     kept.nanoseconds[t] = static_cast<uint32_t>(times[t]->tv_nsec);
   }
-  kept.mode = st.mode;
+  kept.mode = static_cast<uint16_t>(st.mode);
   kept.size = st.size;
   kept.hasBirthTime = st.hasBirthTime;
   return kept;

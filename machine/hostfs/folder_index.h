@@ -88,13 +88,14 @@ class FolderIndex {
   struct Unsorted;
   // What a listing reports of an entry's stat, in less room than a HostStat.
   struct KeptStat {
-    int64_t seconds[3];       // birth, access, write
-    uint32_t nanoseconds[3];  // likewise
-    uint32_t mode;
+    int64_t seconds[3];  // birth, access, write
     uint64_t size;
+    uint32_t nanoseconds[3];  // likewise
+    uint16_t mode;            // type and permission bits take 16
     bool hasBirthTime;
     static KeptStat Of(const HostStat& st);
   };
+  static_assert(sizeof(KeptStat) == 48, "a million entries' stats in 48 MB");
 
   static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
   static Kind KindOfType(uint8_t direntType);
@@ -112,7 +113,8 @@ class FolderIndex {
   std::string nameText_;    // the names in listing order, each followed by a zero
   std::string foldedText_;  // the folded names, in listing order
   mutable std::vector<Kind> kinds_;
-  NameTable byFolded_;  // the first listed of case twins
+  // The first listed of case twins.
+  NameTable byFolded_{[this](uint32_t i) { return entries_[i].folded; }};
 
   // Taken by TakeDetails.
   mutable bool detailed_ = false;
