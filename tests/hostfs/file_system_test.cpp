@@ -390,7 +390,7 @@ TEST_F(FileSystemTest, FoldersDeeperThanTheHostsPathLimit) {
   platform::DosSearchRec rec{};
   EXPECT_EQ(fs.DosFindFirst(dos + "\\*.TXT", platform::faAnyFile, rec), 0);
   EXPECT_STREQ(rec.Name, "DEEPFI~1.TXT");
-  EXPECT_EQ(rec.Size, 5u);
+  EXPECT_EQ(uint32_t{rec.Size}, 5u);
   Result<uint8_t> dosAttributes = fs.DosGetFileAttributes(dos + "\\DEEPFI~1.TXT");
   ASSERT_TRUE(dosAttributes);
   EXPECT_EQ(*dosAttributes, platform::faArchive);

@@ -63,8 +63,9 @@ TEST_F(RelayTraceBufferTest, EveryLineReachesTheFileWhenTheTraceGoes) {
   EXPECT_EQ(ReadAll(path_), Expected(kCalls));
 }
 
+// (Not SIGSEGV: the sanitizers' build reports that one itself and exits.)
 TEST_F(RelayTraceBufferTest, AFatalSignalStillWritesTheLinesUpToTheLastCall) {
-  for (const int sig : {SIGTERM, SIGSEGV, SIGABRT}) {
+  for (const int sig : {SIGTERM, SIGQUIT, SIGABRT}) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
