@@ -398,12 +398,12 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
 
 std::string_view FolderIndex::ShortName(size_t i) const {
   if (!entries_[i].hasAlias) return entries_[i].folded;  // a legal 8.3 name folds to it
-  if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
-  if (!detailed_) {
+  if (!detailed_) {  // an early alias is the one the details give, and stays where it is
+    if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
     GiveEarlyAliases(AliasExtensionOf(ExtensionPart(entries_[i].name)));
     if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
+    TakeDetails();
   }
-  TakeDetails();
   return shortNames_.results[i].shortName;
 }
 
