@@ -10,7 +10,8 @@
 #   goal 5  peak memory (/usr/bin/time -v) of the 1M listing against `ls -lU` and `find`;
 #   goal 6  the threads reda makes (strace), on one CPU and on three, for one and two listings.
 # With OLD_REDA set to an earlier build, it first checks that both list the same trees byte for
-# byte (names with shared bases, case twins, names that are no UTF-8).
+# byte (names with shared bases, case twins, names that are no UTF-8), and the folders of up to
+# 100k entries, listed twice in a run.
 # Uses hyperfine when it is installed (apt-get install hyperfine), else a timing loop of its own.
 # BENCH_DIR keeps the folders made (a million entries take minutes) for the next run.
 # Usage: [SIZES="1000 10000"] [OLD_REDA=path] [BENCH_DIR=dir] bench/whole_process.sh [path/to/reda]
@@ -132,6 +133,12 @@ for n in $sizes; do
   if [ "$listed" -ne "$n" ]; then
     echo "reda listed $listed of $n entries; is the 32-bit bridge working?" >&2
     exit 1
+  fi
+  if [ -n "${OLD_REDA:-}" ] && [ "$n" -le 100000 ]; then  # the large folders listed alike too
+    same() { (cd "$dir" && "$1" --ui=plain --no-auto-drives --drive=C="$dir",fixed \
+      < "$work/list2" 2> /dev/null | sed -n '/^Enter a File Spec/,$p' | md5sum); }
+    [ "$(same "$OLD_REDA")" = "$(same "$reda")" ] ||
+      { echo "differential check: the listings of $n entries DIFFER" >&2; exit 1; }
   fi
   runs=$(runs_for "$n")
   for cpus in "$cpus1" "$cpus3"; do

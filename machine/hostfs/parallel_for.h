@@ -13,7 +13,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -71,29 +70,34 @@ void ParallelFor(size_t count, size_t chunk, unsigned threads,
                  const std::function<void(size_t begin, size_t end)>& work);
 
 // Sorts `items` by `less`, a strict order under which no two items are equal (so the result is
-// the one order there is): `threads` parts sorted at once, then merged pairwise.
+// the one order there is): cut into `threads` parts at splitters taken from a sample, each part
+// then sorted on a thread of its own. In place: no second list of the items.
 template <class T, class Less>
 void ParallelSort(std::vector<T>& items, unsigned threads, Less less) {
-  const size_t parts = std::max(1u, threads);
-  const size_t part = (items.size() + parts - 1) / parts;
-  if (parts == 1 || part == 0) {
+  constexpr size_t kSamplesPerPart = 16;
+  const size_t parts = std::max(1u, threads), count = items.size();
+  if (parts == 1 || count < parts * kSamplesPerPart) {
     std::sort(items.begin(), items.end(), less);
     return;
   }
-  ParallelFor(items.size(), part, threads, [&](size_t begin, size_t end) {
-    std::sort(items.begin() + begin, items.begin() + end, less);
-  });
-  std::vector<T> merged(items.size());
-  for (size_t run = part; run < items.size(); run *= 2) {
-    ParallelFor(items.size(), 2 * run, threads, [&](size_t begin, size_t end) {
-      const size_t middle = std::min(begin + run, end);
-      std::merge(std::make_move_iterator(items.begin() + begin),
-                 std::make_move_iterator(items.begin() + middle),
-                 std::make_move_iterator(items.begin() + middle),
-                 std::make_move_iterator(items.begin() + end), merged.begin() + begin, less);
-    });
-    items.swap(merged);
+  std::vector<T> sample;
+  for (size_t k = 0; k < parts * kSamplesPerPart; ++k) {
+    sample.push_back(items[k * count / (parts * kSamplesPerPart)]);
   }
+  std::sort(sample.begin(), sample.end(), less);
+  std::vector<size_t> bounds{0};
+  auto rest = items.begin();
+  for (size_t p = 1; p < parts; ++p) {
+    const T& splitter = sample[p * kSamplesPerPart];
+    rest = std::partition(rest, items.end(), [&](const T& x) { return less(x, splitter); });
+    bounds.push_back(static_cast<size_t>(rest - items.begin()));
+  }
+  bounds.push_back(count);
+  ParallelFor(parts, 1, threads, [&](size_t begin, size_t end) {
+    for (size_t p = begin; p < end; ++p) {
+      std::sort(items.begin() + bounds[p], items.begin() + bounds[p + 1], less);
+    }
+  });
 }
 
 }  // namespace machine::hostfs

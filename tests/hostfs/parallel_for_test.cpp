@@ -7,7 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
+#include <random>
 #include <vector>
 
 namespace machine::hostfs {
@@ -56,6 +59,26 @@ TEST(WorkerPool, NoWorkersNoThreads) {
   const size_t before = ThreadsOfProcess();
   ExpectEachIndexOnce(pool, 10000, 64, 7);
   EXPECT_EQ(ThreadsOfProcess(), before);
+}
+
+// The one order there is, whatever the parts: shuffled unique keys, and keys already in order
+// or in reverse, where the splitters' sample is least even.
+TEST(ParallelSort, GivesTheOneOrderThereIs) {
+  std::mt19937_64 random(5);
+  std::vector<uint64_t> shuffled(100000);
+  for (uint64_t& k : shuffled) k = random();
+  std::vector<uint64_t> ascending(50000), descending(50000);
+  for (size_t i = 0; i < ascending.size(); ++i) ascending[i] = i * 7;
+  for (size_t i = 0; i < descending.size(); ++i) descending[i] = (descending.size() - i) * 3;
+  for (const std::vector<uint64_t>& keys : {shuffled, ascending, descending}) {
+    std::vector<uint64_t> expected = keys;
+    std::sort(expected.begin(), expected.end());
+    for (const unsigned threads : {1u, 2u, 3u, 8u}) {
+      std::vector<uint64_t> sorted = keys;
+      ParallelSort(sorted, threads, std::less<uint64_t>());
+      EXPECT_EQ(sorted, expected) << threads << " threads";
+    }
+  }
 }
 
 // The shared pool's size comes from the affinity mask, not the host's count of cores: a process
