@@ -84,33 +84,34 @@ void RelayTrace::OnFatalSignal(int sig) {
     raise(sig);
     return;
   }
-  if (!trace->failed_ && trace->fd_ >= 0) {
-    terminal::WriteAllSignalSafe(trace->fd_, trace->data_,
-                                 trace->size_.load(std::memory_order_acquire));
-  }
+  WriteArmedNow();
   // Then as the process would have gone without this trace, the one before it included.
   gArmed.store(trace->previous_, std::memory_order_release);
-  for (size_t i = 0; i < std::size(terminal::kFatalSignals); ++i) {
-    if (terminal::kFatalSignals[i] == sig) sigaction(sig, &trace->previousActions_[i], nullptr);
-  }
+  sigaction(sig, &trace->previousActions_[sig], nullptr);
   raise(sig);
+}
+
+void RelayTrace::WriteArmedNow() {
+  RelayTrace* trace = gArmed.load(std::memory_order_acquire);
+  if (trace == nullptr || trace->failed_ || trace->fd_ < 0) return;
+  terminal::WriteAllSignalSafe(trace->fd_, trace->data_,
+                               trace->size_.load(std::memory_order_acquire));
+  trace->size_.store(0, std::memory_order_release);
 }
 
 RelayTrace::RelayTrace(std::FILE* out)
     : out_(out), fd_(fileno(out)), previous_(gArmed.exchange(this)) {
-  for (size_t i = 0; i < std::size(terminal::kFatalSignals); ++i) {
+  for (const int sig : terminal::FatalSignals()) {
     struct sigaction action = {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
-    sigaction(terminal::kFatalSignals[i], &action, &previousActions_[i]);
+    sigaction(sig, &action, &previousActions_[sig]);
   }
 }
 
 RelayTrace::~RelayTrace() {
   Flush();
-  for (size_t i = 0; i < std::size(terminal::kFatalSignals); ++i) {
-    sigaction(terminal::kFatalSignals[i], &previousActions_[i], nullptr);
-  }
+  for (const int sig : terminal::FatalSignals()) sigaction(sig, &previousActions_[sig], nullptr);
   gArmed.store(previous_, std::memory_order_release);
 }
 
@@ -134,9 +135,14 @@ void RelayTrace::Write(const platform::Memory& memory, const RelayCall& call) {
 void RelayTrace::Flush() {
   if (size_.load(std::memory_order_relaxed) == 0 || failed_) return;
   // The fatal signals wait meanwhile, so their handler never writes the same lines again.
-  sigset_t fatal, saved;
-  sigemptyset(&fatal);
-  for (const int sig : terminal::kFatalSignals) sigaddset(&fatal, sig);
+  static const sigset_t fatal = [] {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : terminal::FatalSignals()) sigaddset(&set, sig);
+    sigaddset(&set, terminal::DeadlineSignal());
+    return set;
+  }();
+  sigset_t saved;
   pthread_sigmask(SIG_BLOCK, &fatal, &saved);
   Send(std::string_view(data_, size_.load(std::memory_order_relaxed)));
   size_.store(0, std::memory_order_release);

@@ -2,8 +2,9 @@
 // argument as pushed and as translated (strings shown) and the result.
 //
 // Lines are held in a buffer and go to the trace's file when it is full, when asked (Flush) and
-// when the trace goes, so a traced call costs no write of its own. A fatal signal writes out the
-// lines held before the process goes, so the trace still ends with the last call made. A write
+// when the trace goes, so a traced call costs no write of its own. A fatal signal, and the end
+// deadline that ends a busy machine, write out the lines held before the process goes, so the
+// trace still ends with the last call made. A write
 // that fails is told once on standard error; the trace stops there and the program goes on.
 #pragma once
 
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -53,6 +53,9 @@ class RelayTrace {
   void Write(const platform::Memory& memory, const RelayCall& call);
   // Hands the lines held to the file and flushes it.
   void Flush();
+  // Writes the armed trace's lines held, for a handler that ends the process at once.
+  // Async-signal-safe.
+  static void WriteArmedNow();
 
  private:
   static void OnFatalSignal(int sig);
@@ -62,9 +65,9 @@ class RelayTrace {
   int fd_;               // out_'s descriptor, for the signal handler; -1 when it has none
   bool failed_ = false;  // a write failed and was told: nothing more is written
   RelayTrace* previous_;
-  struct sigaction previousActions_[std::size(terminal::kFatalSignals)];
-  std::string line_;     // the line being made
-  std::string scratch_;  // a string argument read from memory
+  struct sigaction previousActions_[_NSIG];  // by signal number
+  std::string line_;                         // the line being made
+  std::string scratch_;                      // a string argument read from memory
   char data_[kRoom];
   std::atomic<uint32_t> size_{0};  // what the handler may write: data_ is filled before
 };

@@ -4,6 +4,7 @@
 
 #include <csignal>
 
+#include "machine/kernel16/relay_trace.h"
 #include "machine/terminal/fatal_signals.h"
 #include "machine/terminal/held_output.h"
 #include "machine/terminal/host_terminal_guard.h"
@@ -28,6 +29,7 @@ void SetTimer(std::chrono::nanoseconds after) {
 void OnDeadline(int sig, siginfo_t* info, void*) {
   HostTerminalGuard::GiveBackNow();
   HeldOutput::WriteArmedNow();
+  kernel16::RelayTrace::WriteArmedNow();
   if (info->si_code == SI_TIMER) _exit(kEndedByRequest);
   // Sent from outside: the signal's own end, as for the other fatal signals.
   signal(sig, SIG_DFL);

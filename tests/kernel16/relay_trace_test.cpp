@@ -63,9 +63,10 @@ TEST_F(RelayTraceBufferTest, EveryLineReachesTheFileWhenTheTraceGoes) {
   EXPECT_EQ(ReadAll(path_), Expected(kCalls));
 }
 
+// A fatal signal, or the end deadline's handler that ends a busy machine at once (0 here).
 // (Not SIGSEGV: the sanitizers' build reports that one itself and exits.)
-TEST_F(RelayTraceBufferTest, AFatalSignalStillWritesTheLinesUpToTheLastCall) {
-  for (const int sig : {SIGTERM, SIGQUIT, SIGABRT}) {
+TEST_F(RelayTraceBufferTest, AHardEndStillWritesTheLinesUpToTheLastCall) {
+  for (const int sig : {SIGQUIT, SIGABRT, SIGUSR1, 0}) {
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -73,13 +74,21 @@ TEST_F(RelayTraceBufferTest, AFatalSignalStillWritesTheLinesUpToTheLastCall) {
       if (file == nullptr) _exit(1);
       RelayTrace trace(file);
       for (uint32_t n = 0; n < kCalls; ++n) WriteCall(trace, memory_, n);
+      if (sig == 0) {
+        RelayTrace::WriteArmedNow();
+        _exit(0);
+      }
       raise(sig);
       _exit(2);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << sig;
-    EXPECT_EQ(WTERMSIG(status), sig);
+    if (sig == 0) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+      ASSERT_TRUE(WIFSIGNALED(status)) << sig;
+      EXPECT_EQ(WTERMSIG(status), sig);
+    }
     EXPECT_EQ(ReadAll(path_), Expected(kCalls)) << sig;
   }
 }
