@@ -13,6 +13,7 @@
 
 #include "machine/machine.h"
 #include "tests/support/drives.h"
+#include "tests/support/recording_consoles.h"
 #include "tests/support/temp_folder.h"
 #include "tests/win32/win32_fixture.h"
 
@@ -230,33 +231,19 @@ TEST_F(Processes, WinExecOnTheHost) {
   EXPECT_EQ(env.launcher.WinExecOnHost("T:\\Nowhere\\prog", 1), 3);
 }
 
-// A console host that records each start instead of running it, as a fuzz target needs.
-class RecordingConsoles final : public ConsoleHost {
- public:
-  ConsoleStart Start(SpawnRequest program, std::string_view commandLine) override {
-    starts.push_back({program.program, program.arguments, std::string(commandLine)});
-    return ConsoleStart{4242, 0, 7u, nullptr};
-  }
-  struct Recorded {
-    std::string program;
-    std::vector<std::string> arguments;
-    std::string commandLine;
-  };
-  std::vector<Recorded> starts;
-};
-
 TEST_F(Processes, AConsoleHostMayRecordTheStartInsteadOfRunningIt) {
-  RecordingConsoles consoles;
+  test_support::RecordingConsoles consoles;
   env.launcher.SetConsoleHost(&consoles);
   const auto pi = Start("touch \"a b\" c");
   ASSERT_TRUE(pi) << env.lastError;
-  EXPECT_EQ(pi->dwProcessId, 4242u);
+  EXPECT_EQ(pi->dwProcessId, static_cast<uint32_t>(consoles.kPid));
   EXPECT_EQ(Call("kernel32", "WaitForSingleObject", {pi->hProcess, INFINITE}), 0u);
-  EXPECT_EQ(ExitCode(pi->hProcess), 7u);
+  EXPECT_EQ(ExitCode(pi->hProcess), consoles.kExitCode);
   ASSERT_EQ(consoles.starts.size(), 1u);
   EXPECT_TRUE(fs::path(consoles.starts[0].program).is_absolute()) << consoles.starts[0].program;
   EXPECT_EQ(consoles.starts[0].arguments, (std::vector<std::string>{"touch", "a b", "c"}));
   EXPECT_EQ(consoles.starts[0].commandLine, "touch \"a b\" c") << "as typed, for the caption";
+  EXPECT_EQ(consoles.starts[0].directory, temp.Host("Work"));
   EXPECT_TRUE(WorkEntries().empty()) << "nothing ran";
   Call("kernel32", "CloseHandle", {pi->hThread});
   Call("kernel32", "CloseHandle", {pi->hProcess});
