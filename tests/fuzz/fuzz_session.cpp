@@ -178,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t lines = script.lines.size();
 
   test_support::ScriptedSession session(std::move(config), std::move(script));
+  const size_t handlesAtBoot = session.machine().win32().handles.Count();
   const int exitCode = session.Run();
   ScriptedFrontEnd& front = session.front();
 
@@ -196,6 +197,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
           "a program started in a folder outside the tree");
     Check(fs::is_directory(start.directory), "a start in no folder");
   }
+  // Every listing runs its search to the end and every start closes its two handles, whatever
+  // the script; the ends come only at a prompt, with no search open.
+  Check(session.machine().win32().handles.Count() == handlesAtBoot, "a handle left open");
   // The program lists and starts; it writes no file, and every start was only recorded.
   Check(Take(tree.root) == tree.before, "the tree changed");
   return 0;
