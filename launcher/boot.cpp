@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "demo/program_entry.h"
+#include "launcher/run_program.h"
 #include "machine/machine.h"
 #include "machine/terminal/terminal_window.h"
 #include "platform/fault.h"
@@ -68,10 +68,7 @@ int Boot(const LaunchOptions& options) {
   machine::terminal::TerminalWindow terminal(machine->cpu(), machine->runtime(),
                                              std::move(frontEnd), ModuleFileName(*machine),
                                              options.answers);
-  machine->user().SetDialogHost(&terminal.Dialogs());
-  machine->win32().launcher.SetConsoleHost(terminal.Consoles());
-  const platform::Task task = machine->TaskWith(terminal);
-  return machine->RunTask([&] { demo::ProgramEntry(task); }, [&] { terminal.SendHeldOutput(); });
+  return RunProgram(*machine, terminal);
 }
 
 int MachineFailed(const std::string& message) {

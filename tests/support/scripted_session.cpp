@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "demo/program_entry.h"
+#include "launcher/run_program.h"
 
 namespace test_support {
 
@@ -11,15 +11,10 @@ ScriptedSession::ScriptedSession(machine::MachineConfig config, ScriptedFrontEnd
     : machine_(std::move(config)),
       front_(new ScriptedFrontEnd(std::move(script))),
       window_(machine_.cpu(), machine_.runtime(),
-              std::unique_ptr<machine::terminal::FrontEnd>(front_), std::move(moduleFileName)) {
-  // Wired as launcher::BootAndRun wires the window into the machine.
-  machine_.user().SetDialogHost(&window_.Dialogs());
-  machine_.win32().launcher.SetConsoleHost(window_.Consoles());
-}
+              std::unique_ptr<machine::terminal::FrontEnd>(front_), std::move(moduleFileName)) {}
 
 int ScriptedSession::Run() {
-  const platform::Task task = machine_.TaskWith(window_);
-  return machine_.RunTask([&] { demo::ProgramEntry(task); }, [&] { window_.SendHeldOutput(); });
+  return launcher::RunProgram(machine_, window_);
 }
 
 }  // namespace test_support
