@@ -219,16 +219,22 @@ std::string WindowWithHostPath(const std::string& folder, const std::string& sta
          "; sleep 30";
 }
 
+// Started, past the first prompt with nothing listed, at "Enter a Program name:".
+testing::AssertionResult AtTheProgramPrompt(TmuxSession& tmux) {
+  if (!tmux.Started()) return testing::AssertionFailure() << "tmux did not start";
+  if (!tmux.WaitFor("Enter a File Spec:")) return testing::AssertionFailure() << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  if (!tmux.WaitFor("Enter a Program name:")) return testing::AssertionFailure() << tmux.Screen();
+  return testing::AssertionSuccess();
+}
+
 // A started program's output is drawn in a console window of its own and nowhere else.
 TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
   test_support::TempFolder fixture("e2e-tmux-console");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
-  ASSERT_TRUE(tmux.Started());
-  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
-  tmux.Keys("nothing Enter");
-  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
   // The quotes keep the typed line from reading as the program's output.
   tmux.Keys(ShellQuoted("sh -c \"echo console-o''ut; exec cat\"") + " Enter");
   ASSERT_TRUE(tmux.WaitFor("console-out")) << tmux.Screen();
@@ -270,10 +276,7 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   test_support::TempFolder fixture("e2e-tmux-close");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
-  ASSERT_TRUE(tmux.Started());
-  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
-  tmux.Keys("nothing Enter");
-  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
   tmux.Keys("cat Enter");
   ASSERT_TRUE(tmux.WaitFor("[-] cat")) << tmux.Screen();
 

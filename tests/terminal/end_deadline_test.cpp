@@ -19,19 +19,28 @@
 #include "machine/terminal/host_terminal_guard.h"
 #include "machine/terminal/plain_front_end.h"
 #include "machine/terminal/terminal_window.h"
+#include "tests/support/fd_contents.h"
 #include "tests/support/read_until_quiet.h"
 
 namespace {
 
 using namespace machine::terminal;
+using test_support::ContentsOf;
 
-std::string Contents(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  lseek(fd, 0, SEEK_SET);
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  return text;
+// A program that writes `text`, says so on `readyFd`, then computes without writing or reading
+// again; only an end request ends it.
+[[noreturn]] void ComputeAfterWriting(std::unique_ptr<FrontEnd> frontEnd, const char* text,
+                                      int readyFd) {
+  machine::Machine machine;
+  TerminalWindow window(machine.cpu(), machine.runtime(), std::move(frontEnd), "REDA.EXE");
+  machine.RunTask([&] {
+    window.InitTerminal();
+    window.Write(text);
+    [[maybe_unused]] const ssize_t n = write(readyFd, "!", 1);
+    volatile unsigned spin = 0;
+    while (true) spin = spin + 1;
+  });
+  _exit(0);
 }
 
 // Waits for the child; a child still running after `seconds` is killed, and reported as such.
@@ -68,19 +77,9 @@ TEST(EndDeadlineTest, ABusyProgramEndsOnARequestWithTheTerminalBack) {
       cfmakeraw(&raw);
       tcsetattr(tty, TCSANOW, &raw);
       guard.SetResetSequence("<reset>");
-      machine::Machine machine;
-      TerminalWindow window(machine.cpu(), machine.runtime(),
-                            std::make_unique<PlainFrontEnd>(open("/dev/null", O_RDONLY), out,
-                                                            open("/dev/null", O_WRONLY)),
-                            "REDA.EXE");
-      machine.RunTask([&] {
-        window.InitTerminal();
-        window.Write("written before the end");
-        [[maybe_unused]] const ssize_t n = write(ready[1], "!", 1);
-        volatile unsigned spin = 0;
-        while (true) spin = spin + 1;  // never writes or reads again
-      });
-      _exit(0);
+      ComputeAfterWriting(std::make_unique<PlainFrontEnd>(open("/dev/null", O_RDONLY), out,
+                                                          open("/dev/null", O_WRONLY)),
+                          "written before the end", ready[1]);
     }
     char byte;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
@@ -92,7 +91,7 @@ TEST(EndDeadlineTest, ABusyProgramEndsOnARequestWithTheTerminalBack) {
     termios after;
     tcgetattr(tty, &after);
     EXPECT_EQ(after.c_lflag, shell.c_lflag) << sig;
-    EXPECT_EQ(Contents(out), "written before the end") << sig;
+    EXPECT_EQ(ContentsOf(out), "written before the end") << sig;
     for (const int fd : {master, tty, out, ready[0], ready[1]}) close(fd);
   }
 }
@@ -116,17 +115,7 @@ TEST(EndDeadlineTest, CtrlCTypedWhileTheMachineComputesEndsIt) {
     dup2(tty, STDIN_FILENO);
     dup2(tty, STDOUT_FILENO);
     setenv("TERM", "xterm", 1);
-    machine::Machine machine;
-    TerminalWindow window(machine.cpu(), machine.runtime(), std::make_unique<CursesFrontEnd>(),
-                          "REDA.EXE");
-    machine.RunTask([&] {
-      window.InitTerminal();
-      window.Write("computing");
-      [[maybe_unused]] const ssize_t n = write(ready[1], "!", 1);
-      volatile unsigned spin = 0;
-      while (true) spin = spin + 1;  // never writes or reads again
-    });
-    _exit(0);
+    ComputeAfterWriting(std::make_unique<CursesFrontEnd>(), "computing", ready[1]);
   }
   pollfd waits[2] = {{master, POLLIN, 0}, {ready[0], POLLIN, 0}};
   char buffer[4096];

@@ -19,26 +19,19 @@
 #include "machine/machine.h"
 #include "machine/terminal/terminal_window.h"
 #include "platform/user16.h"
+#include "tests/support/fd_contents.h"
 #include "tests/support/read_until_quiet.h"
 
 namespace {
 
 using namespace machine::terminal;
+using test_support::ContentsOf;
 
 int MemoryFile(std::string_view contents) {
   const int fd = memfd_create("plain", MFD_CLOEXEC);
   EXPECT_EQ(write(fd, contents.data(), contents.size()), static_cast<ssize_t>(contents.size()));
   lseek(fd, 0, SEEK_SET);
   return fd;
-}
-
-std::string Contents(int fd) {
-  std::string text;
-  char buffer[4096];
-  ssize_t n;
-  lseek(fd, 0, SEEK_SET);
-  while ((n = read(fd, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
-  return text;
 }
 
 // A machine and a plain window over the given standard input.
@@ -87,9 +80,9 @@ TEST(PlainFrontEndTest, WritesExactlyTheBytesAndEchoesEachLineRead) {
   }),
             0);
   EXPECT_EQ(lines, (std::vector<std::string>{"abc", "x y", "", ""}));
-  EXPECT_EQ(Contents(p.out),
+  EXPECT_EQ(ContentsOf(p.out),
             "Win32 Init Status = FALSE\r\na\x1b[0m\x07\xff\nEnter: abc\r\nNext: x y\r\n\r\n\r\n");
-  EXPECT_EQ(Contents(p.err), "");
+  EXPECT_EQ(ContentsOf(p.err), "");
   // Nothing shows this window's model, so the text is not kept there.
   EXPECT_EQ(p.window.Screen().RowText(0), "");
 }
@@ -105,7 +98,7 @@ TEST(PlainFrontEndTest, KeepsAtMostTheRoomGivenAndTakesALastLineWithoutItsEnd) {
     w.CloseTerminal();
   });
   EXPECT_EQ(lines, (std::vector<std::string>{"abc", "a", "tail", ""}));
-  EXPECT_EQ(Contents(p.out), "abc\r\na\r\ntail\r\n\r\n");
+  EXPECT_EQ(ContentsOf(p.out), "abc\r\na\r\ntail\r\n\r\n");
 }
 
 std::string Repeated(std::string_view text, size_t times) {
@@ -166,9 +159,9 @@ TEST(PlainFrontEndTest, MessageBoxAnswersComeFromStandardInput) {
     std::string expected = ask;
     for (const char* t = c.stderrText; *t != 0; ++t)
       expected += *t == '|' ? ask : std::string(1, *t);
-    EXPECT_EQ(Contents(p.err), expected) << c.input;
+    EXPECT_EQ(ContentsOf(p.err), expected) << c.input;
     EXPECT_EQ(next, *c.input == 0 ? "" : "rest") << c.input;
-    EXPECT_EQ(Contents(p.out), next + "\r\n") << "the question is not in the window's output";
+    EXPECT_EQ(ContentsOf(p.out), next + "\r\n") << "the question is not in the window's output";
   }
 }
 
@@ -181,7 +174,7 @@ TEST(PlainFrontEndTest, ScriptedAnswersStillShowTheQuestion) {
     w.CloseTerminal();
   });
   EXPECT_EQ(answer, platform::IDNO);
-  EXPECT_EQ(Contents(p.err), "Call32: Continue? [Yes/No] No\n");
+  EXPECT_EQ(ContentsOf(p.err), "Call32: Continue? [Yes/No] No\n");
 }
 
 TEST(PlainFrontEndTest, SigintWakesABlockedReadAndEndsWith255ThroughTheExitHooks) {
@@ -210,7 +203,7 @@ TEST(PlainFrontEndTest, SigintWakesABlockedReadAndEndsWith255ThroughTheExitHooks
   close(fds[1]);
   EXPECT_EQ(code, 255);
   EXPECT_TRUE(earlierHookRan);
-  EXPECT_EQ(Contents(p->out), "Enter a File Spec: ");
+  EXPECT_EQ(ContentsOf(p->out), "Enter a File Spec: ");
   p.reset();
 
   struct sigaction now;
@@ -227,7 +220,7 @@ TEST(PlainFrontEndTest, SigintBeforeAWriteEndsTheProgramThere) {
     ADD_FAILURE() << "the write came back";
   }),
             255);
-  EXPECT_EQ(Contents(p.out), "before");
+  EXPECT_EQ(ContentsOf(p.out), "before");
 }
 
 // Output held back meets a vanished reader when it goes out: when the room is full, at the next
@@ -271,13 +264,13 @@ TEST(PlainFrontEndTest, HeldOutputKeepsItsPlaceAmongReadsAndQuestions) {
   p.Run([&](TerminalWindow& w) {
     w.Write("Enter: ");
     w.ReadLine(259);
-    afterRead = Contents(p.out);
+    afterRead = ContentsOf(p.out);
     w.Write("listed\r\n");
     w.Dialogs().AskMessageBox("Continue?", "Call32", platform::MB_YESNO);
     w.Write("last");
   });
   EXPECT_EQ(afterRead, "Enter: abc\r\n");
-  EXPECT_EQ(Contents(p.out), "Enter: abc\r\nlisted\r\nCall32: Continue? [Yes/No] y\nlast");
+  EXPECT_EQ(ContentsOf(p.out), "Enter: abc\r\nlisted\r\nCall32: Continue? [Yes/No] y\nlast");
 }
 
 // A task that faults mid-line: what it wrote is out by the time the fault is reported.
@@ -292,7 +285,7 @@ TEST(PlainFrontEndTest, HeldOutputCanGoOutBeforeAFaultIsReported) {
       },
       [&] {
         p.window.SendHeldOutput();
-        outAtReport = Contents(p.out);
+        outAtReport = ContentsOf(p.out);
       });
   EXPECT_EQ(code, machine::Machine::kFaultExitCode);
   EXPECT_EQ(outAtReport, "no line end yet");
@@ -345,7 +338,7 @@ TEST(PlainFrontEndTest, HeldOutputArrivesWhole) {
         w.Write(piece);
       }
     });
-    EXPECT_EQ(Contents(p.out), expected) << c.name;
+    EXPECT_EQ(ContentsOf(p.out), expected) << c.name;
   }
 }
 
@@ -366,7 +359,7 @@ TEST(PlainFrontEndTest, AFatalSignalWritesTheHeldOutputFirst) {
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << status;
-  EXPECT_EQ(Contents(out), "held back");
+  EXPECT_EQ(ContentsOf(out), "held back");
   close(out);
 }
 
