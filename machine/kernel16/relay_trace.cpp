@@ -101,17 +101,12 @@ void RelayTrace::WriteArmedNow() {
 
 RelayTrace::RelayTrace(std::FILE* out)
     : out_(out), fd_(fileno(out)), previous_(gArmed.exchange(this)) {
-  for (const int sig : terminal::FatalSignals()) {
-    struct sigaction action = {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, &previousActions_[sig]);
-  }
+  terminal::CatchFatalSignals(OnFatalSignal, previousActions_);
 }
 
 RelayTrace::~RelayTrace() {
   Flush();
-  for (const int sig : terminal::FatalSignals()) sigaction(sig, &previousActions_[sig], nullptr);
+  terminal::PutBackFatalSignals(previousActions_);
   gArmed.store(previous_, std::memory_order_release);
 }
 

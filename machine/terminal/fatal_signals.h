@@ -32,6 +32,20 @@ inline std::vector<int> FatalSignals() {
   return out;
 }
 
+// Catches every fatal signal with `handler`, keeping what each had in `previous` (by signal
+// number); PutBackFatalSignals restores them.
+inline void CatchFatalSignals(void (*handler)(int), struct sigaction (&previous)[_NSIG]) {
+  for (const int sig : FatalSignals()) {
+    struct sigaction action = {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(sig, &action, &previous[sig]);
+  }
+}
+inline void PutBackFatalSignals(const struct sigaction (&previous)[_NSIG]) {
+  for (const int sig : FatalSignals()) sigaction(sig, &previous[sig], nullptr);
+}
+
 // Writes all of `data`, again after an interruption; stops at the first other failure.
 inline void WriteAllSignalSafe(int fd, const char* data, size_t size) {
   while (size > 0) {

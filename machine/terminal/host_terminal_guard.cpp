@@ -73,17 +73,12 @@ HostTerminalGuard::HostTerminalGuard(int ttyFd) {
   gSaved.ttyFd = ttyFd;
   gSaved.haveSettings = tcgetattr(ttyFd, &gSaved.settings) == 0;
   HoldStderr();
-  for (const int sig : FatalSignals()) {
-    struct sigaction action = {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, &gPrevious[sig]);
-  }
+  CatchFatalSignals(OnFatalSignal, gPrevious);
 }
 
 HostTerminalGuard::~HostTerminalGuard() {
   Restore();
-  for (const int sig : FatalSignals()) sigaction(sig, &gPrevious[sig], nullptr);
+  PutBackFatalSignals(gPrevious);
   gSaved = Saved{};
 }
 
