@@ -51,9 +51,9 @@ std::string_view ExtensionPart(std::string_view name) {
 std::string AliasExtensionOf(std::string_view part) {
   const std::string probe = "A" + std::string(part);
   const ShortNames one = AssignShortNames({ShortNameInput{probe, 0, 0}});
-  const std::string& shortName = one.results[0].shortName;
+  const std::string_view shortName = one[0];
   const size_t cut = shortName.rfind('.');
-  return cut == std::string::npos ? "" : shortName.substr(cut + 1);
+  return cut == std::string::npos ? "" : std::string(shortName.substr(cut + 1));
 }
 
 // Eight bytes of `text` from `at` as one number that orders as the bytes do; zeros past the end.
@@ -202,7 +202,10 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   // Names and folded names are laid out again in listing order, so every later pass and every
   // listing reads them in sequence.
   auto index = std::make_shared<FolderIndex>();
-  std::vector<uint32_t> sortedAt(count + 1), sortedNameAt(count + 1);
+  std::vector<uint32_t>& sortedAt = index->foldedAt_;
+  std::vector<uint32_t>& sortedNameAt = index->nameAt_;
+  sortedAt.resize(count + 1);
+  sortedNameAt.resize(count + 1);
   for (size_t k = 0; k < count; ++k) {
     const uint32_t from = keys[k].at;
     sortedAt[k + 1] = sortedAt[k] + (foldedAt[from + 1] - foldedAt[from]);
@@ -210,22 +213,17 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   }
   index->foldedText_.resize(sortedAt[count]);
   index->nameText_.resize(sortedNameAt[count]);
-  index->entries_.resize(count);
+  index->hasAlias_.resize(count);
   index->kinds_.resize(count);
   std::vector<uint64_t> givenInodes(unsorted.stats.empty() ? 0 : count);
   if (!unsorted.stats.empty()) index->stats_.resize(count);
   eachChunk([&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       const uint32_t from = keys[k].at;
-      FolderEntry& e = index->entries_[k];
       const std::string_view name = unsorted.Name(from);
-      char* namePlace = index->nameText_.data() + sortedNameAt[k];
-      std::copy(name.begin(), name.end(), namePlace);  // the zero is there already
-      e.name = std::string_view(namePlace, name.size());
+      std::copy(name.begin(), name.end(), index->nameText_.data() + sortedNameAt[k]);
       const std::string_view fold = foldedOf(from);
-      char* place = index->foldedText_.data() + sortedAt[k];
-      std::copy(fold.begin(), fold.end(), place);
-      e.folded = std::string_view(place, fold.size());
+      std::copy(fold.begin(), fold.end(), index->foldedText_.data() + sortedAt[k]);
       index->kinds_[k] = KindOfType(unsorted.types[from]);
       if (!unsorted.stats.empty()) {
         index->stats_[k] = KeptStat::Of(unsorted.stats[from]);
@@ -237,8 +235,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
     for (size_t k = begin; k < end; ++k) {
       // Of case twins the first listed keeps the plain form; an alias holds a '~', so one can
       // never be a legal name's own form taken by another.
-      FolderEntry& e = index->entries_[k];
-      e.hasAlias = !keys[k].legal || (k > 0 && index->entries_[k - 1].folded == e.folded);
+      index->hasAlias_[k] = !keys[k].legal || (k > 0 && index->Folded(k - 1) == index->Folded(k));
     }
   });
   index->byFolded_.Reserve(count);
@@ -279,7 +276,7 @@ FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
 FolderIndex::Kind FolderIndex::KindOf(size_t i) const {
   Kind& kind = kinds_[i];
   if (kind == Kind::Unknown) {
-    const Result<HostStat> st = StatHostPath(folder_ + '/' + std::string(entries_[i].name));
+    const Result<HostStat> st = StatHostPath(folder_ + '/' + std::string(Name(i)));
     kind = !st ? Kind::Gone : S_ISDIR(st->mode) ? Kind::Directory : Kind::Other;
   }
   return kind;
@@ -305,7 +302,7 @@ bool FolderIndex::TakeDetails() const {
   const int fd = OpenHostFolder(folder_, O_PATH);
   if (fd >= 0) {  // else gone since it was read: the next call sees that
     StatEntries(
-        fd, count, [&](size_t i) { return entries_[i].name.data(); },
+        fd, count, [&](size_t i) { return Name(i).data(); },
         [&](size_t i, const HostStat* st) {
           if (st == nullptr) return;
           stats_[i] = KeptStat::Of(*st);
@@ -322,13 +319,11 @@ void FolderIndex::AssignAliases(const std::vector<uint64_t>& inodes) const {
   const size_t count = size();
   bool births = true;
   for (size_t i = 0; i < count; ++i) births = births && (!present_[i] || stats_[i].hasBirthTime);
-  std::vector<ShortNameInput> inputs(count);
-  for (size_t i = 0; i < count; ++i) {
+  shortNames_ = AssignShortNames(count, [&](size_t i) {
     const KeptStat& st = stats_[i];
-    inputs[i] = AliasInput(entries_[i].name, present_[i], births,
-                           timespec{st.seconds[0], st.nanoseconds[0]}, inodes[i]);
-  }
-  shortNames_ = AssignShortNames(inputs);
+    return AliasInput(Name(i), present_[i], births, timespec{st.seconds[0], st.nanoseconds[0]},
+                      inodes[i]);
+  });
 }
 
 uint32_t FolderIndex::ExtensionId(std::string_view extension) const {
@@ -342,7 +337,7 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
     std::unordered_map<std::string_view, uint32_t> ofPart;  // views into nameText_
     earlyExtensionOf_.resize(size());
     for (size_t k = 0; k < size(); ++k) {
-      const std::string_view part = ExtensionPart(entries_[k].name);
+      const std::string_view part = ExtensionPart(Name(k));
       auto [it, added] = ofPart.try_emplace(part, 0);
       if (added) it->second = ExtensionId(AliasExtensionOf(part));
       earlyExtensionOf_[k] = it->second;
@@ -372,7 +367,7 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
   std::vector<HostStat> stats(stated.size());
   std::vector<uint8_t> present(stated.size());
   StatEntries(
-      fd, stated.size(), [&](size_t n) { return entries_[stated[n]].name.data(); },
+      fd, stated.size(), [&](size_t n) { return Name(stated[n]).data(); },
       [&](size_t n, const HostStat* st) {
         if (st == nullptr) return;
         stats[n] = *st;
@@ -385,26 +380,25 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
   }
   std::vector<ShortNameInput> inputs(groupSize);
   for (size_t n = 0; n < groupSize; ++n) {
-    inputs[n] = AliasInput(entries_[stated[n]].name, present[n], births, stats[n].birthTime,
-                           stats[n].inode);
+    inputs[n] = AliasInput(Name(stated[n]), present[n], births, stats[n].birthTime, stats[n].inode);
   }
   ShortNames aliases = AssignShortNames(inputs);
   for (size_t n = 0; n < groupSize; ++n) {
-    if (!entries_[stated[n]].hasAlias) continue;
-    earlyEntryOf_.emplace(aliases.results[n].shortName, stated[n]);
-    earlyAliases_.emplace(stated[n], std::move(aliases.results[n].shortName));
+    if (!hasAlias_[stated[n]]) continue;
+    earlyEntryOf_.emplace(aliases[n], stated[n]);
+    earlyAliases_.emplace(stated[n], aliases[n]);
   }
 }
 
 std::string_view FolderIndex::ShortName(size_t i) const {
-  if (!entries_[i].hasAlias) return entries_[i].folded;  // a legal 8.3 name folds to it
+  if (!hasAlias_[i]) return Folded(i);  // a legal 8.3 name folds to it
   if (!detailed_) {  // an early alias is the one the details give, and stays where it is
     if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
-    GiveEarlyAliases(AliasExtensionOf(ExtensionPart(entries_[i].name)));
+    GiveEarlyAliases(AliasExtensionOf(ExtensionPart(Name(i))));
     if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
     TakeDetails();
   }
-  return shortNames_.results[i].shortName;
+  return shortNames_[i];
 }
 
 HostStat FolderIndex::Stat(size_t i) const {
@@ -424,9 +418,9 @@ std::optional<size_t> FolderIndex::Find(std::string_view name) const {
   if (const std::optional<uint32_t> first = byFolded_.Find(folded)) {
     // The case twins sit together: the exact name, else the first listed.
     std::optional<size_t> twin;
-    for (size_t i = *first; i < size() && entries_[i].folded == folded; ++i) {
+    for (size_t i = *first; i < size() && Folded(i) == folded; ++i) {
       if (!Present(i)) continue;
-      if (entries_[i].name == name) return i;
+      if (Name(i) == name) return i;
       if (!twin) twin = i;
     }
     if (twin) return twin;
@@ -443,8 +437,8 @@ std::optional<size_t> FolderIndex::Find(std::string_view name) const {
       return std::nullopt;
     }
   }
-  const std::optional<uint32_t> alias = shortNames_.entryOf.Find(folded);
-  if (alias && entries_[*alias].hasAlias && Present(*alias)) return alias;
+  const std::optional<uint32_t> alias = shortNames_.EntryOf(folded);
+  if (alias && hasAlias_[*alias] && Present(*alias)) return alias;
   return std::nullopt;
 }
 
@@ -453,8 +447,8 @@ bool FolderIndex::SameNames(const std::vector<std::string>& names) const {
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
     const std::string folded = FoldCase(name);
     const std::optional<uint32_t> first = byFolded_.Find(folded);
-    for (size_t i = first.value_or(size()); i < size() && entries_[i].folded == folded; ++i) {
-      if (entries_[i].name == name) return true;
+    for (size_t i = first.value_or(size()); i < size() && Folded(i) == folded; ++i) {
+      if (Name(i) == name) return true;
     }
     return false;
   });

@@ -57,8 +57,32 @@ class FolderIndex {
   // From given entries (names and stats); for tests and for in-memory folders.
   static std::shared_ptr<const FolderIndex> FromEntries(std::vector<HostEntry> entries);
 
-  const std::vector<FolderEntry>& entries() const { return entries_; }
-  size_t size() const { return entries_.size(); }
+  // The entries in listing order, each made on demand from the index's texts: an index keeps
+  // nine bytes an entry for them.
+  class Entries {
+   public:
+    class Iterator {
+     public:
+      Iterator(const FolderIndex* index, size_t i) : index_(index), i_(i) {}
+      FolderEntry operator*() const { return index_->Entry(i_); }
+      Iterator& operator++() { return ++i_, *this; }
+      bool operator==(const Iterator&) const = default;
+
+     private:
+      const FolderIndex* index_;
+      size_t i_;
+    };
+    explicit Entries(const FolderIndex* index) : index_(index) {}
+    FolderEntry operator[](size_t i) const { return index_->Entry(i); }
+    size_t size() const { return index_->size(); }
+    Iterator begin() const { return {index_, 0}; }
+    Iterator end() const { return {index_, size()}; }
+
+   private:
+    const FolderIndex* index_;
+  };
+  Entries entries() const { return Entries(this); }
+  size_t size() const { return hasAlias_.size(); }
   // The type readdir gave, or else what a stat of this entry alone says (following links).
   bool IsDirectory(size_t i) const;
   // False for an entry the host cannot stat (a link that loops, an entry gone since the read):
@@ -69,7 +93,7 @@ class FolderIndex {
   std::string_view ShortName(size_t i) const;
   // The alias; empty when the name is its own short form.
   std::string_view AlternateName(size_t i) const {
-    return entries_[i].hasAlias ? ShortName(i) : std::string_view{};
+    return hasAlias_[i] ? ShortName(i) : std::string_view{};
   }
 
   // Takes every entry's stat and assigns the aliases, once for the index; true when this call
@@ -98,6 +122,13 @@ class FolderIndex {
   static_assert(sizeof(KeptStat) == 48, "a million entries' stats in 48 MB");
 
   static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
+  std::string_view Name(size_t i) const {
+    return std::string_view(nameText_).substr(nameAt_[i], nameAt_[i + 1] - nameAt_[i] - 1);
+  }
+  std::string_view Folded(size_t i) const {
+    return std::string_view(foldedText_).substr(foldedAt_[i], foldedAt_[i + 1] - foldedAt_[i]);
+  }
+  FolderEntry Entry(size_t i) const { return {Name(i), Folded(i), hasAlias_[i] != 0}; }
   static Kind KindOfType(uint8_t direntType);
   // The kind, stat'ing the entry alone where readdir did not tell.
   Kind KindOf(size_t i) const;
@@ -108,13 +139,14 @@ class FolderIndex {
   void GiveEarlyAliases(std::string_view extension) const;
   uint32_t ExtensionId(std::string_view extension) const;
 
-  std::string folder_;  // the host folder; empty for given entries
-  std::vector<FolderEntry> entries_;
-  std::string nameText_;    // the names in listing order, each followed by a zero
-  std::string foldedText_;  // the folded names, in listing order
+  std::string folder_;                       // the host folder; empty for given entries
+  std::string nameText_;                     // the names in listing order, each followed by a zero
+  std::string foldedText_;                   // the folded names, in listing order
+  std::vector<uint32_t> nameAt_, foldedAt_;  // where each entry's starts; one more for the end
+  std::vector<uint8_t> hasAlias_;            // FolderEntry::hasAlias
   mutable std::vector<Kind> kinds_;
   // The first listed of case twins.
-  NameTable byFolded_{[this](uint32_t i) { return entries_[i].folded; }};
+  NameTable byFolded_{[this](uint32_t i) { return Folded(i); }};
 
   // Taken by TakeDetails.
   mutable bool detailed_ = false;

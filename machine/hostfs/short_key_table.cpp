@@ -1,71 +1,94 @@
 #include "machine/hostfs/short_key_table.h"
 
-#include <cstring>
+#include <array>
+#include <string>
 
 #include "platform/fault.h"
 
 namespace machine::hostfs {
+namespace {
 
-ShortKeyTable::Key ShortKeyTable::Pack(std::string_view key) {
-  unsigned char bytes[16] = {};
-  std::memcpy(bytes, key.data(), key.size());
-  bytes[15] = static_cast<unsigned char>(key.size());
-  Key packed;
-  std::memcpy(&packed.lo, bytes, 8);
-  std::memcpy(&packed.hi, bytes + 8, 8);
+// The characters of a key, each a digit of base 53; 0 stands for a position left empty. Eight
+// name positions and three extension positions: 53^11 < 2^64.
+constexpr std::string_view kKeyChars = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789!#$%&'()-@^_`{}~";
+constexpr uint64_t kBase = kKeyChars.size() + 1;
+static_assert(kBase == 53);
+
+constexpr std::array<uint8_t, 256> kDigit = [] {
+  std::array<uint8_t, 256> digit{};
+  for (size_t i = 0; i < kKeyChars.size(); ++i) {
+    digit[static_cast<unsigned char>(kKeyChars[i])] = static_cast<uint8_t>(i + 1);
+  }
+  return digit;
+}();
+
+}  // namespace
+
+std::optional<uint64_t> ShortKeyTable::Pack(std::string_view key) {
+  const size_t dot = key.find('.');
+  const std::string_view name = key.substr(0, dot);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view{} : key.substr(dot + 1);
+  if (name.empty() || name.size() > 8 || ext.size() > 3) return std::nullopt;
+  if (dot != std::string_view::npos && ext.empty()) return std::nullopt;
+  uint64_t packed = 0;
+  const auto put = [&](std::string_view part, size_t positions) {
+    for (size_t i = 0; i < positions; ++i) {
+      uint64_t d = 0;
+      if (i < part.size()) {
+        d = kDigit[static_cast<unsigned char>(part[i])];
+        if (d == 0) return false;
+      }
+      packed = packed * kBase + d;
+    }
+    return true;
+  };
+  if (!put(name, 8) || !put(ext, 3)) return std::nullopt;
   return packed;
-}
-
-uint64_t ShortKeyTable::Hash(const Key& key) {
-  uint64_t h = key.lo * 0x9E3779B97F4A7C15u ^ key.hi;
-  h *= 0xBF58476D1CE4E5B9u;
-  return h ^ h >> 31;
 }
 
 void ShortKeyTable::Reserve(size_t count) {
   size_t size = 16;
-  while (size < count * 2) size *= 2;
-  if (size <= keys_.size()) return;
-  std::vector<Key> keys(size);
-  std::vector<uint32_t> values(size);
-  keys.swap(keys_);
-  values.swap(values_);
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i].hi == 0) continue;
-    const size_t at = Probe(keys[i]);
-    keys_[at] = keys[i];
-    values_[at] = values[i];
+  unsigned bits = 4;
+  while (size < count * 2) size *= 2, ++bits;
+  if (size <= slots_.size()) return;
+  std::vector<Slot> old(size);
+  old.swap(slots_);
+  shift_ = 64 - bits;
+  for (const Slot& slot : old) {
+    if (slot.Key() != 0) slots_[Probe(slot.Key())] = slot;
   }
 }
 
-size_t ShortKeyTable::Probe(const Key& key) const {
-  const size_t mask = keys_.size() - 1;
-  for (size_t i = Hash(key) & mask;; i = (i + 1) & mask) {
-    if (keys_[i].hi == 0 || keys_[i] == key) return i;
+size_t ShortKeyTable::Probe(uint64_t key) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = (key * 0x9E3779B97F4A7C15u) >> shift_;; i = (i + 1) & mask) {
+    const uint64_t held = slots_[i].Key();
+    if (held == 0 || held == key) return i;
   }
 }
 
 std::pair<uint32_t*, bool> ShortKeyTable::TryEmplace(std::string_view key, uint32_t value) {
-  if (key.empty() || key.size() > kMaxKey) {
-    platform::RaiseFault("a short-name table was given a key of " + std::to_string(key.size()) +
-                         " bytes");
+  const std::optional<uint64_t> packed = Pack(key);
+  if (!packed) {
+    platform::RaiseFault("a short-name table was given the key \"" + std::string(key) +
+                         "\", which is no 8.3 form");
   }
-  if ((used_ + 1) * 2 > keys_.size()) Reserve(used_ + 1);
-  const Key packed = Pack(key);
-  const size_t at = Probe(packed);
-  if (keys_[at].hi != 0) return {&values_[at], false};
-  keys_[at] = packed;
-  values_[at] = value;
+  if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
+  Slot& slot = slots_[Probe(*packed)];
+  if (slot.Key() != 0) return {&slot.value, false};
+  slot = {static_cast<uint32_t>(*packed), static_cast<uint32_t>(*packed >> 32), value};
   ++used_;
-  return {&values_[at], true};
+  return {&slot.value, true};
 }
 
 std::optional<uint32_t> ShortKeyTable::Find(std::string_view key) const {
-  if (keys_.empty() || key.empty() || key.size() > kMaxKey) return std::nullopt;
-  const Key packed = Pack(key);
-  const size_t at = Probe(packed);
-  if (keys_[at].hi == 0) return std::nullopt;
-  return values_[at];
+  if (slots_.empty()) return std::nullopt;
+  const std::optional<uint64_t> packed = Pack(key);
+  if (!packed) return std::nullopt;
+  const Slot& slot = slots_[Probe(*packed)];
+  if (slot.Key() == 0) return std::nullopt;
+  return slot.value;
 }
 
 }  // namespace machine::hostfs

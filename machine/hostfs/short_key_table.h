@@ -1,6 +1,6 @@
-// A hash table from short keys (8.3 short names, alias bases) to numbers, each key held inline
-// in one 16-byte slot: a probe touches one cache line and compares two words, which keeps alias
-// assignment for a folder of 100,000 entries from waiting on memory.
+// A hash table from 8.3 forms (short names, alias bases) to numbers. A key is packed into one
+// 64-bit number, held with its value in a 12-byte slot: a probe touches one cache line and
+// compares one word, and a folder of a million entries keeps its short names in 25 MB.
 #pragma once
 
 #include <cstdint>
@@ -13,31 +13,31 @@ namespace machine::hostfs {
 
 class ShortKeyTable {
  public:
-  // The longest key the table holds.
-  static constexpr size_t kMaxKey = 15;
+  // The keys the table holds: 1 to 8 characters, optionally a period and 1 to 3 more, each an
+  // upper-case letter, a digit or one of !#$%&'()-@^_`{}~. Packed, or none for any other text.
+  static std::optional<uint64_t> Pack(std::string_view key);
 
   // Room for `count` keys without growing.
   void Reserve(size_t count);
   // The value held for `key`, and whether it was added now (with `value`) or was there already.
-  // `key` is 1 to kMaxKey bytes long. The pointer stays valid until the next insertion.
+  // `key` must pack. The pointer stays valid until the next insertion.
   std::pair<uint32_t*, bool> TryEmplace(std::string_view key, uint32_t value);
   // False, and nothing changes, when the key is already in the table.
   bool Insert(std::string_view key, uint32_t value) { return TryEmplace(key, value).second; }
-  // None for a key not held, or longer than any key held can be.
+  // None for a key not held, or one that does not pack.
   std::optional<uint32_t> Find(std::string_view key) const;
 
  private:
-  struct Key {
-    uint64_t lo = 0, hi = 0;  // the bytes, then zeros; the last byte is the length (0: empty)
-    bool operator==(const Key&) const = default;
+  struct Slot {  // the packed key in two halves (0: empty), 4-byte aligned to fit 12 bytes
+    uint32_t lo = 0, hi = 0;
+    uint32_t value = 0;
+    uint64_t Key() const { return uint64_t{hi} << 32 | lo; }
   };
-  static Key Pack(std::string_view key);
-  static uint64_t Hash(const Key& key);
   // The slot holding the key, or the empty slot where it would go.
-  size_t Probe(const Key& key) const;
+  size_t Probe(uint64_t key) const;
 
-  std::vector<Key> keys_;  // a power of two in size, at most half full
-  std::vector<uint32_t> values_;
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  unsigned shift_ = 64;      // 64 - log2(slots_.size())
   size_t used_ = 0;
 };
 

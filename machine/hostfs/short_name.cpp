@@ -18,13 +18,15 @@ bool IsShortNameChar(unsigned char c) {
 }
 
 // What an alias is made from: up to six cleaned characters of the name before the last period
-// and up to three after it.
+// and up to three after it. Ten bytes, so an entry waiting for its alias fits 32.
 struct AliasBasis {
   char name[6];
   char ext[3];
-  uint8_t nameSize = 0, extSize = 0;
-  std::string_view Name() const { return {name, nameSize}; }
-  std::string_view Ext() const { return {ext, extSize}; }
+  uint8_t sizes = 0;  // the name's in the low nibble, the extension's in the high one
+  size_t NameSize() const { return sizes & 0xF; }
+  size_t ExtSize() const { return sizes >> 4; }
+  std::string_view Name() const { return {name, NameSize()}; }
+  std::string_view Ext() const { return {ext, ExtSize()}; }
 };
 
 // Upper case; a character an 8.3 name cannot hold is one '_', and so is each ill-formed part of
@@ -47,11 +49,13 @@ AliasBasis MakeAliasBasis(std::string_view longName) {
       first == std::string_view::npos ? std::string_view{} : longName.substr(first);
   const size_t dot = name.rfind('.');
   AliasBasis basis;
-  basis.nameSize = CleanForAlias(name.substr(0, dot), basis.name, sizeof basis.name);
+  uint8_t nameSize = CleanForAlias(name.substr(0, dot), basis.name, sizeof basis.name);
+  uint8_t extSize = 0;
   if (dot != std::string_view::npos) {
-    basis.extSize = CleanForAlias(name.substr(dot + 1), basis.ext, sizeof basis.ext);
+    extSize = CleanForAlias(name.substr(dot + 1), basis.ext, sizeof basis.ext);
   }
-  if (basis.nameSize == 0) basis.name[basis.nameSize++] = '_';
+  if (nameSize == 0) basis.name[nameSize++] = '_';
+  basis.sizes = static_cast<uint8_t>(nameSize | extSize << 4);
   return basis;
 }
 
@@ -106,7 +110,7 @@ class Candidate {
   }
   Candidate& Put(char c) { return Put(std::string_view(&c, 1)); }
   Candidate& Ext(const AliasBasis& basis) {
-    return basis.extSize == 0 ? *this : Put('.').Put(basis.Ext());
+    return basis.ExtSize() == 0 ? *this : Put('.').Put(basis.Ext());
   }
 
   char text_[12];
@@ -126,51 +130,63 @@ bool IsLegal83(std::string_view name) {
   return std::all_of(base.begin(), base.end(), legal) && std::all_of(ext.begin(), ext.end(), legal);
 }
 
-ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
+ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(size_t)>& inputOf) {
   ShortNames names;
-  std::vector<ShortNameResult>& result = names.results;
-  result.resize(entries.size());
-  ShortKeyTable& taken = names.entryOf;
-  taken.Reserve(entries.size());
+  names.names_.resize(count);
+  ShortKeyTable& taken = names.entryOf_;
+  taken.Reserve(count);
+  const auto put = [&](size_t i, std::string_view text, bool generated) {
+    ShortNames::Name& name = names.names_[i];
+    std::copy(text.begin(), text.end(), name.text);
+    name.sizeAndGenerated =
+        static_cast<uint8_t>(text.size() | (generated ? ShortNames::kGenerated : 0));
+  };
+  constexpr size_t kChunk = 4096;
+  const unsigned threads = WorkersFor(count, kChunk);
+  // Names that are their own short form claim it before any alias is made, so no alias can
+  // take it.
+  std::vector<uint8_t> legal(count);
+  ParallelFor(count, kChunk, threads, [&](size_t begin, size_t end) {
+    for (size_t i = begin; i < end; ++i) {
+      const std::string_view name = inputOf(i).name;
+      legal[i] = IsLegal83(name);
+      if (legal[i]) put(i, AsciiUpperText(name), false);
+    }
+  });
+  size_t waiting = 0;
+  for (size_t i = 0; i < count; ++i) {
+    if (legal[i] && !taken.Insert(names[i], static_cast<uint32_t>(i))) legal[i] = 0;
+    waiting += !legal[i];
+  }
   // An entry waiting for its alias, with what its candidates are made of: worked out for every
-  // entry at once (by a few threads for a large folder), then put in order of age.
+  // such entry at once (by a few threads for a large folder), then put in order of age.
   struct Pending {
     uint64_t order, tieBreak;
     uint32_t at;
     uint16_t hash;  // HashName of the long name, unsalted
     AliasBasis basis;
   };
-  const size_t count = entries.size();
-  constexpr size_t kChunk = 4096;
-  const unsigned threads = WorkersFor(count, kChunk);
-  std::vector<Pending> prepared(count);
-  std::vector<uint8_t> legal(count);
-  ParallelFor(count, kChunk, threads, [&](size_t begin, size_t end) {
-    for (size_t i = begin; i < end; ++i) {
-      const ShortNameInput& e = entries[i];
-      legal[i] = IsLegal83(e.name);
-      prepared[i] = {e.order, e.tieBreak, static_cast<uint32_t>(i),
-                     static_cast<uint16_t>(HashName(e.name, 0)), MakeAliasBasis(e.name)};
+  static_assert(sizeof(Pending) == 32, "a million entries wait for aliases in 32 MB");
+  std::vector<Pending> pending(waiting);
+  for (size_t i = 0, k = 0; i < count; ++i) {
+    if (!legal[i]) pending[k++].at = static_cast<uint32_t>(i);
+  }
+  legal = {};
+  ParallelFor(waiting, kChunk, WorkersFor(waiting, kChunk), [&](size_t begin, size_t end) {
+    for (size_t k = begin; k < end; ++k) {
+      Pending& p = pending[k];
+      const ShortNameInput e = inputOf(p.at);
+      p.order = e.order;
+      p.tieBreak = e.tieBreak;
+      p.hash = static_cast<uint16_t>(HashName(e.name, 0));
+      p.basis = MakeAliasBasis(e.name);
     }
   });
-  // Names that are their own short form claim it before any alias is made, so no alias can
-  // take it.
-  std::vector<Pending> pending;
-  pending.reserve(count);
-  for (size_t i = 0; i < count; ++i) {
-    if (legal[i]) {
-      result[i].shortName = AsciiUpperText(entries[i].name);
-      if (taken.Insert(result[i].shortName, static_cast<uint32_t>(i))) continue;
-      result[i].shortName.clear();
-    }
-    pending.push_back(prepared[i]);
-  }
-  prepared.clear();
   // Aliases go to the oldest entries first.
   ParallelSort(pending, threads, [&](const Pending& x, const Pending& y) {
     if (x.order != y.order) return x.order < y.order;
     if (x.tieBreak != y.tieBreak) return x.tieBreak < y.tieBreak;
-    return entries[x.at].name < entries[y.at].name;
+    return inputOf(x.at).name < inputOf(y.at).name;
   });
   // The numbered and counted forms do not depend on the long name: where one is taken, it stays
   // taken for every younger entry of that basis, so each basis remembers where to go on.
@@ -178,13 +194,16 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
   ShortKeyTable nextCounted;   // by first basis character and extension ("P.TXT")
   const auto keyOf = [](std::string_view name, const AliasBasis& basis, char* key) {
     size_t size = std::copy(name.begin(), name.end(), key) - key;
-    key[size++] = '.';
-    return std::string_view(key, std::copy_n(basis.ext, basis.extSize, key + size) - key);
+    if (basis.ExtSize() > 0) {
+      key[size++] = '.';
+      size = std::copy_n(basis.ext, basis.ExtSize(), key + size) - key;
+    }
+    return std::string_view(key, size);
   };
   for (const Pending& p : pending) {
     const auto give = [&](const Candidate& candidate) {
       if (!taken.Insert(candidate.Text(), p.at)) return false;
-      result[p.at] = {std::string(candidate.Text()), true};
+      put(p.at, candidate.Text(), true);
       return true;
     };
     char key[sizeof(AliasBasis::name) + 1 + sizeof(AliasBasis::ext)];
@@ -194,7 +213,7 @@ ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
       given = give(Candidate::Numbered(p.basis, numbered + 1));
     }
     for (uint32_t salt = 0; salt < kHashes && !given; ++salt) {
-      const uint32_t hash = salt == 0 ? p.hash : HashName(entries[p.at].name, salt);
+      const uint32_t hash = salt == 0 ? p.hash : HashName(inputOf(p.at).name, salt);
       for (uint32_t n = 1; n <= 9 && !given; ++n) given = give(Candidate::Hashed(p.basis, hash, n));
     }
     if (given) continue;

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,14 +35,35 @@ struct ShortNameInput {
 // ~9 for a few salted hashes, then the first basis character, '~' and a count in six base-36
 // digits. Aliases never equal another entry's short form or, without regard to case, another
 // entry's name.
-struct ShortNameResult {
-  std::string shortName;   // as DOS shows it
-  bool generated = false;  // an alias (the name itself is no legal 8.3 name, or is taken)
+class ShortNames {
+ public:
+  size_t size() const { return names_.size(); }
+  // As DOS shows it.
+  std::string_view operator[](size_t i) const { return {names_[i].text, names_[i].Size()}; }
+  // An alias: the name itself is no legal 8.3 name, or is taken.
+  bool Generated(size_t i) const { return names_[i].sizeAndGenerated & kGenerated; }
+  // The entry a short name belongs to, by its place in the input.
+  std::optional<uint32_t> EntryOf(std::string_view shortName) const {
+    return entryOf_.Find(shortName);
+  }
+
+ private:
+  friend ShortNames AssignShortNames(size_t, const std::function<ShortNameInput(size_t)>&);
+  static constexpr uint8_t kGenerated = 0x80;
+  // 13 bytes an entry: an 8.3 name is at most 12 characters.
+  struct Name {
+    char text[12];
+    uint8_t sizeAndGenerated;
+    size_t Size() const { return sizeAndGenerated & ~kGenerated; }
+  };
+  std::vector<Name> names_;  // in input order
+  ShortKeyTable entryOf_;    // every short name to its entry's place in the input
 };
-struct ShortNames {
-  std::vector<ShortNameResult> results;  // in input order
-  ShortKeyTable entryOf;                 // every short name to its entry's place in the input
-};
-ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries);
+// The `count` entries as inputOf(0) ... inputOf(count - 1) tell them; inputOf may be called
+// from several threads at once, and more than once for an entry.
+ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(size_t)>& inputOf);
+inline ShortNames AssignShortNames(const std::vector<ShortNameInput>& entries) {
+  return AssignShortNames(entries.size(), [&](size_t i) { return entries[i]; });
+}
 
 }  // namespace machine::hostfs

@@ -28,11 +28,21 @@ TEST(ShortName, Legal83IgnoresCaseButNotSpacesOrOddCharacters) {
   for (const auto& c : cases) EXPECT_EQ(IsLegal83(c.name), c.legal) << c.name;
 }
 
+struct ShortNameResult {
+  std::string shortName;
+  bool generated;
+};
+
 // Every entry of a folder given in order of age (oldest first).
 std::vector<ShortNameResult> Assign(const std::vector<std::string>& names) {
   std::vector<ShortNameInput> inputs;
   for (size_t i = 0; i < names.size(); ++i) inputs.push_back({names[i], i + 1, i + 1});
-  return AssignShortNames(inputs).results;
+  const ShortNames assigned = AssignShortNames(inputs);
+  std::vector<ShortNameResult> results;
+  for (size_t i = 0; i < assigned.size(); ++i) {
+    results.push_back({std::string(assigned[i]), assigned.Generated(i)});
+  }
+  return results;
 }
 
 TEST(ShortName, AliasesFollowWindowsNtRules) {
@@ -100,15 +110,15 @@ TEST(ShortName, AnAliasGroupPastItsHashedFormsGoesOnCounting) {
 
   size_t counted = 0;
   for (size_t i = 0; i < kCount; ++i) {
-    const std::string& alias = assigned.results[i].shortName;
+    const std::string alias(assigned[i]);
     ASSERT_TRUE(IsLegal83(alias) && alias == AsciiUpperText(alias)) << alias;
     ASSERT_NE(alias.find('~'), std::string::npos) << alias;
-    ASSERT_EQ(assigned.entryOf.Find(alias), i) << alias;  // so no two entries share one
+    ASSERT_EQ(assigned.EntryOf(alias), i) << alias;  // so no two entries share one
     if (alias.compare(0, 2, "F~") == 0) ++counted;
   }
   EXPECT_GE(counted, 1000u);
-  EXPECT_EQ(assigned.results.back().shortName, "F~000000.TXT");
-  EXPECT_LT(assigned.entryOf.Find("F~000001.TXT"), kCount);
+  EXPECT_EQ(assigned[assigned.size() - 1], "F~000000.TXT");
+  EXPECT_LT(assigned.EntryOf("F~000001.TXT"), kCount);
 }
 
 TEST(ShortName, NewerEntriesNeverChangeOlderAliases) {
