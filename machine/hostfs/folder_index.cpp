@@ -145,29 +145,42 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
     ParallelFor(count, kChunk, threads, work);
   };
 
-  // Each chunk's names folded into a text of its own, then the texts laid end to end.
-  std::vector<std::string> chunkFolded((count + kChunk - 1) / kChunk);
+  // The folded names laid end to end: their sizes first, so the threads write in place and
+  // allocate nothing (memory a worker's allocator takes stays with it after the build).
+  const auto isAscii = [](std::string_view name) {
+    return std::all_of(name.begin(), name.end(),
+                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  };
   std::vector<uint32_t> foldedAt(count + 1);
   eachChunk([&](size_t begin, size_t end) {
-    std::string& text = chunkFolded[begin / kChunk];
-    text.reserve(unsorted.at[end] - unsorted.at[begin]);
+    std::string scratch;
     for (size_t i = begin; i < end; ++i) {
-      foldedAt[i] = static_cast<uint32_t>(text.size());
-      AppendFolded(unsorted.Name(i), text);
+      const std::string_view name = unsorted.Name(i);
+      if (isAscii(name)) {  // folds byte for byte
+        foldedAt[i + 1] = static_cast<uint32_t>(name.size());
+      } else {
+        scratch.clear();
+        AppendFolded(name, scratch);
+        foldedAt[i + 1] = static_cast<uint32_t>(scratch.size());
+      }
     }
   });
-  std::vector<uint32_t> chunkAt(chunkFolded.size() + 1);
-  for (size_t c = 0; c < chunkFolded.size(); ++c) {
-    chunkAt[c + 1] = chunkAt[c] + static_cast<uint32_t>(chunkFolded[c].size());
-  }
-  std::string folded(chunkAt.back(), '\0');
+  for (size_t i = 0; i < count; ++i) foldedAt[i + 1] += foldedAt[i];
+  std::string folded(foldedAt[count], '\0');
   eachChunk([&](size_t begin, size_t end) {
-    const size_t c = begin / kChunk;
-    std::copy(chunkFolded[c].begin(), chunkFolded[c].end(), folded.data() + chunkAt[c]);
-    for (size_t i = begin; i < end; ++i) foldedAt[i] += chunkAt[c];
+    std::string scratch;
+    for (size_t i = begin; i < end; ++i) {
+      const std::string_view name = unsorted.Name(i);
+      char* out = folded.data() + foldedAt[i];
+      if (isAscii(name)) {
+        for (const char c : name) *out++ = AsciiUpper(c);
+      } else {
+        scratch.clear();
+        AppendFolded(name, scratch);
+        std::copy(scratch.begin(), scratch.end(), out);
+      }
+    }
   });
-  foldedAt[count] = chunkAt.back();
-  chunkFolded.clear();
   const auto foldedOf = [&](size_t i) {
     return std::string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]);
   };
