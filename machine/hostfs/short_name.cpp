@@ -1,6 +1,7 @@
 #include "machine/hostfs/short_name.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/parallel_for.h"
@@ -18,7 +19,7 @@ bool IsShortNameChar(unsigned char c) {
 }
 
 // What an alias is made from: up to six cleaned characters of the name before the last period
-// and up to three after it. Ten bytes, so an entry waiting for its alias fits 32.
+// and up to three after it. Ten bytes, which with a hash fit where the alias will be.
 struct AliasBasis {
   char name[6];
   char ext[3];
@@ -158,15 +159,19 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
     if (legal[i] && !taken.Insert(names[i], static_cast<uint32_t>(i))) legal[i] = 0;
     waiting += !legal[i];
   }
-  // An entry waiting for its alias, with what its candidates are made of: worked out for every
-  // such entry at once (by a few threads for a large folder), then put in order of age.
+  // An entry waiting for its alias, by age. What its candidates are made of is worked out for
+  // every such entry at once (by a few threads for a large folder) and kept in the place its
+  // alias will take, till then unused.
   struct Pending {
     uint64_t order, tieBreak;
     uint32_t at;
-    uint16_t hash;  // HashName of the long name, unsalted
-    AliasBasis basis;
   };
-  static_assert(sizeof(Pending) == 32, "a million entries wait for aliases in 32 MB");
+  static_assert(sizeof(Pending) == 24, "a million entries wait for aliases in 24 MB");
+  struct Makings {
+    AliasBasis basis;
+    uint16_t hash;  // HashName of the long name, unsalted
+  };
+  static_assert(sizeof(Makings) <= sizeof(ShortNames::Name::text));
   std::vector<Pending> pending(waiting);
   for (size_t i = 0, k = 0; i < count; ++i) {
     if (!legal[i]) pending[k++].at = static_cast<uint32_t>(i);
@@ -178,8 +183,8 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
       const ShortNameInput e = inputOf(p.at);
       p.order = e.order;
       p.tieBreak = e.tieBreak;
-      p.hash = static_cast<uint16_t>(HashName(e.name, 0));
-      p.basis = MakeAliasBasis(e.name);
+      const Makings makings{MakeAliasBasis(e.name), static_cast<uint16_t>(HashName(e.name, 0))};
+      std::memcpy(names.names_[p.at].text, &makings, sizeof makings);
     }
   });
   // Aliases go to the oldest entries first.
@@ -201,6 +206,9 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
     return std::string_view(key, size);
   };
   for (const Pending& p : pending) {
+    Makings makings;
+    std::memcpy(&makings, names.names_[p.at].text, sizeof makings);
+    const AliasBasis& basis = makings.basis;
     const auto give = [&](const Candidate& candidate) {
       if (!taken.Insert(candidate.Text(), p.at)) return false;
       put(p.at, candidate.Text(), true);
@@ -208,19 +216,19 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
     };
     char key[sizeof(AliasBasis::name) + 1 + sizeof(AliasBasis::ext)];
     bool given = false;
-    uint32_t& numbered = *nextNumbered.TryEmplace(keyOf(p.basis.Name(), p.basis, key), 0).first;
+    uint32_t& numbered = *nextNumbered.TryEmplace(keyOf(basis.Name(), basis, key), 0).first;
     for (; numbered < kNumbered && !given; ++numbered) {
-      given = give(Candidate::Numbered(p.basis, numbered + 1));
+      given = give(Candidate::Numbered(basis, numbered + 1));
     }
     for (uint32_t salt = 0; salt < kHashes && !given; ++salt) {
-      const uint32_t hash = salt == 0 ? p.hash : HashName(inputOf(p.at).name, salt);
-      for (uint32_t n = 1; n <= 9 && !given; ++n) given = give(Candidate::Hashed(p.basis, hash, n));
+      const uint32_t hash = salt == 0 ? makings.hash : HashName(inputOf(p.at).name, salt);
+      for (uint32_t n = 1; n <= 9 && !given; ++n) given = give(Candidate::Hashed(basis, hash, n));
     }
     if (given) continue;
     uint32_t& counted =
-        *nextCounted.TryEmplace(keyOf(p.basis.Name().substr(0, 1), p.basis, key), 0).first;
+        *nextCounted.TryEmplace(keyOf(basis.Name().substr(0, 1), basis, key), 0).first;
     for (; counted < kCounted && !given; ++counted) {
-      given = give(Candidate::Counted(p.basis, counted));
+      given = give(Candidate::Counted(basis, counted));
     }
     if (!given) {
       platform::RaiseFault("a folder has more entries than 8.3 aliases of one form can tell apart");
