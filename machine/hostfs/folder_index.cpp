@@ -29,6 +29,21 @@ uint8_t TypeOfMode(mode_t mode) {
   return S_ISDIR(mode) ? DT_DIR : S_ISLNK(mode) ? DT_LNK : DT_REG;
 }
 
+// A time in one number: 34 bits of seconds (two's complement, so zero is 1970), then 30 of
+// nanoseconds. None for a time beyond it.
+std::optional<uint64_t> PackTime(const timespec& t) {
+  constexpr int64_t kLimit = int64_t{1} << 33;
+  if (t.tv_sec < -kLimit || t.tv_sec >= kLimit || t.tv_nsec < 0 || t.tv_nsec >= 1 << 30) {
+    return std::nullopt;
+  }
+  return static_cast<uint64_t>(t.tv_sec) << 30 | static_cast<uint64_t>(t.tv_nsec);
+}
+timespec UnpackTime(uint64_t packed) {
+  // The arithmetic shift brings the seconds' sign back.
+  return timespec{static_cast<time_t>(static_cast<int64_t>(packed) >> 30),
+                  static_cast<long>(packed & ((uint64_t{1} << 30) - 1))};
+}
+
 constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
 
 // Alias assignment's view of an entry: by birth time where every entry has one, else by inode
@@ -239,7 +254,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
       std::copy(fold.begin(), fold.end(), index->foldedText_.data() + sortedAt[k]);
       index->kinds_[k] = KindOfType(unsorted.types[from]);
       if (!unsorted.stats.empty()) {
-        index->stats_[k] = KeptStat::Of(unsorted.stats[from]);
+        index->Keep(k, unsorted.stats[from]);
         givenInodes[k] = unsorted.stats[from].inode;
       }
     }
@@ -261,17 +276,29 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   return index;
 }
 
-FolderIndex::KeptStat FolderIndex::KeptStat::Of(const HostStat& st) {
-  KeptStat kept;
-  const timespec* times[] = {&st.birthTime, &st.accessTime, &st.writeTime};
+void FolderIndex::Keep(size_t i, const HostStat& st) const {
+  KeptStat& kept = stats_[i];
+  const timespec times[] = {st.birthTime, st.accessTime, st.writeTime};
+  bool aside = false;
   for (int t = 0; t < 3; ++t) {
-    kept.seconds[t] = times[t]->tv_sec;
-    kept.nanoseconds[t] = static_cast<uint32_t>(times[t]->tv_nsec);
+    const std::optional<uint64_t> packed = PackTime(times[t]);
+    aside = aside || !packed;
+    kept.times[t] = packed.value_or(0);
   }
-  kept.mode = static_cast<uint16_t>(st.mode);
   kept.size = st.size;
-  kept.hasBirthTime = st.hasBirthTime;
-  return kept;
+  kept.mode = static_cast<uint16_t>(st.mode);
+  kept.flags =
+      static_cast<uint8_t>((st.hasBirthTime ? kHasBirthTime : 0) | (aside ? kTimesAside : 0));
+  if (aside) {
+    std::lock_guard<std::mutex> lock(timesAsideMutex_);
+    timesAside_[static_cast<uint32_t>(i)] = {times[0], times[1], times[2]};
+  }
+}
+
+timespec FolderIndex::TimeOf(size_t i, int which) const {
+  const KeptStat& kept = stats_[i];
+  if (kept.flags & kTimesAside) return timesAside_.at(static_cast<uint32_t>(i))[which];
+  return UnpackTime(kept.times[which]);
 }
 
 FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
@@ -318,7 +345,7 @@ bool FolderIndex::TakeDetails() const {
         fd, count, [&](size_t i) { return Name(i).data(); },
         [&](size_t i, const HostStat* st) {
           if (st == nullptr) return;
-          stats_[i] = KeptStat::Of(*st);
+          Keep(i, *st);
           inodes[i] = st->inode;
           present_[i] = 1;
         });
@@ -331,11 +358,10 @@ bool FolderIndex::TakeDetails() const {
 void FolderIndex::AssignAliases(const std::vector<uint64_t>& inodes) const {
   const size_t count = size();
   bool births = true;
-  for (size_t i = 0; i < count; ++i) births = births && (!present_[i] || stats_[i].hasBirthTime);
+  for (size_t i = 0; i < count; ++i)
+    births = births && (!present_[i] || stats_[i].flags & kHasBirthTime);
   shortNames_ = AssignShortNames(count, [&](size_t i) {
-    const KeptStat& st = stats_[i];
-    return AliasInput(Name(i), present_[i], births, timespec{st.seconds[0], st.nanoseconds[0]},
-                      inodes[i]);
+    return AliasInput(Name(i), present_[i], births, TimeOf(i, 0), inodes[i]);
   });
 }
 
@@ -420,9 +446,10 @@ HostStat FolderIndex::Stat(size_t i) const {
   HostStat st;
   st.mode = kept.mode;
   st.size = kept.size;
-  timespec* times[] = {&st.birthTime, &st.accessTime, &st.writeTime};
-  for (int t = 0; t < 3; ++t) *times[t] = timespec{kept.seconds[t], kept.nanoseconds[t]};
-  st.hasBirthTime = kept.hasBirthTime;
+  st.birthTime = TimeOf(i, 0);
+  st.accessTime = TimeOf(i, 1);
+  st.writeTime = TimeOf(i, 2);
+  st.hasBirthTime = kept.flags & kHasBirthTime;
   return st;
 }
 

@@ -10,8 +10,11 @@
 // index belongs to the machine's one thread, which fills these parts in place.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <ctime>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,17 +113,24 @@ class FolderIndex {
  private:
   enum class Kind : uint8_t { Unknown, Directory, Other, Gone };
   struct Unsorted;
-  // What a listing reports of an entry's stat, in less room than a HostStat.
+  // What a listing reports of an entry's stat, in 36 bytes where a HostStat takes 80: each
+  // time in one number (seconds and nanoseconds, from 1698 to 2242), any time beyond that range
+  // kept aside.
+#pragma pack(push, 4)
   struct KeptStat {
-    int64_t seconds[3];  // birth, access, write
+    uint64_t times[3];  // birth, access, write
     uint64_t size;
-    uint32_t nanoseconds[3];  // likewise
-    uint16_t mode;            // type and permission bits take 16
-    bool hasBirthTime;
-    static KeptStat Of(const HostStat& st);
+    uint16_t mode;  // type and permission bits take 16
+    uint8_t flags;
   };
-  static_assert(sizeof(KeptStat) == 48, "a million entries' stats in 48 MB");
+#pragma pack(pop)
+  static_assert(sizeof(KeptStat) == 36, "a million entries' stats in 36 MB");
+  static constexpr uint8_t kHasBirthTime = 1, kTimesAside = 2;
 
+  // stats_[i] from `st`; may be called from several threads for different entries.
+  void Keep(size_t i, const HostStat& st) const;
+  // One of the times Keep kept (0 birth, 1 access, 2 write).
+  timespec TimeOf(size_t i, int which) const;
   static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
   std::string_view Name(size_t i) const {
     return std::string_view(nameText_).substr(nameAt_[i], nameAt_[i + 1] - nameAt_[i] - 1);
@@ -128,7 +138,9 @@ class FolderIndex {
   std::string_view Folded(size_t i) const {
     return std::string_view(foldedText_).substr(foldedAt_[i], foldedAt_[i + 1] - foldedAt_[i]);
   }
-  FolderEntry Entry(size_t i) const { return {Name(i), Folded(i), hasAlias_[i] != 0}; }
+  FolderEntry Entry(size_t i) const {
+    return {Name(i), Folded(i), hasAlias_[i] != 0};
+  }
   static Kind KindOfType(uint8_t direntType);
   // The kind, stat'ing the entry alone where readdir did not tell.
   Kind KindOf(size_t i) const;
@@ -151,6 +163,8 @@ class FolderIndex {
   // Taken by TakeDetails.
   mutable bool detailed_ = false;
   mutable std::vector<KeptStat> stats_;
+  mutable std::unordered_map<uint32_t, std::array<timespec, 3>> timesAside_;
+  mutable std::mutex timesAsideMutex_;    // Keep's threads
   mutable std::vector<uint8_t> present_;  // stat'ed
   mutable ShortNames shortNames_;         // the aliases among them never equal a folded name
   // Given by GiveEarlyAliases, as TakeDetails gives them too.

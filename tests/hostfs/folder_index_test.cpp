@@ -3,7 +3,11 @@
 #include "machine/hostfs/folder_index.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstdint>
+#include <iterator>
 
 #include <random>
 #include <set>
@@ -61,6 +65,44 @@ TEST(FolderIndex, AnEntrysAliasAloneIsTheOneTheWholeFolderGives) {
   ASSERT_TRUE(fresh);
   for (const char* none : {"NOSUCH~1", "PROGRA~9.TXT", "ABC~1.TE", "A~1.B.C"}) {
     EXPECT_EQ((*fresh)->Find(none), std::nullopt) << none;
+  }
+}
+
+// The stats come back as given: times kept in one number each at their range's ends, and
+// times beyond it (kept aside), sizes past 4 GiB, and the birth time's presence.
+TEST(FolderIndex, StatsComeBackAsGiven) {
+  constexpr time_t kLimit = time_t{1} << 33;
+  const timespec times[] = {{0, 0},           {-1, 999999999},        {1700000000, 123456789},
+                            {kLimit - 1, 1},  {-kLimit, 0},           {kLimit, 5},
+                            {-kLimit - 1, 7}, {INT64_MAX, 999999999}, {INT64_MIN, 0}};
+  std::vector<HostEntry> entries;
+  for (size_t i = 0; i < std::size(times); ++i) {
+    HostEntry e;
+    e.name = "entry " + std::to_string(i);
+    e.stat.mode = (i % 2 ? S_IFDIR | 0755 : S_IFREG | 0444);
+    e.stat.size = (uint64_t{1} << 40) + i;
+    e.stat.inode = i + 1;
+    e.stat.birthTime = times[i];
+    e.stat.accessTime = times[(i + 1) % std::size(times)];
+    e.stat.writeTime = times[(i + 2) % std::size(times)];
+    e.stat.hasBirthTime = i % 3 != 0;
+    entries.push_back(e);
+  }
+  const auto index = FolderIndex::FromEntries(entries);
+  for (size_t i = 0; i < index->size(); ++i) {
+    const HostEntry& given = entries[std::stoul(index->entries()[i].name.substr(6).data())];
+    const HostStat st = index->Stat(i);
+    EXPECT_EQ(st.mode, given.stat.mode) << given.name;
+    EXPECT_EQ(st.size, given.stat.size) << given.name;
+    EXPECT_EQ(st.hasBirthTime, given.stat.hasBirthTime) << given.name;
+    const std::pair<const timespec*, const timespec*> pairs[] = {
+        {&st.birthTime, &given.stat.birthTime},
+        {&st.accessTime, &given.stat.accessTime},
+        {&st.writeTime, &given.stat.writeTime}};
+    for (const auto& [got, want] : pairs) {
+      EXPECT_EQ(got->tv_sec, want->tv_sec) << given.name;
+      EXPECT_EQ(got->tv_nsec, want->tv_nsec) << given.name;
+    }
   }
 }
 
