@@ -44,6 +44,9 @@ timespec UnpackTime(uint64_t packed) {
                   static_cast<long>(packed & ((uint64_t{1} << 30) - 1))};
 }
 
+// How far ahead a pass that reads out of order asks for what it will read.
+constexpr size_t kReadAhead = 8;
+
 constexpr uint64_t kLast = std::numeric_limits<uint64_t>::max();
 
 // Alias assignment's view of an entry: by birth time where every entry has one, else by inode
@@ -235,6 +238,11 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   sortedAt.resize(count + 1);
   sortedNameAt.resize(count + 1);
   for (size_t k = 0; k < count; ++k) {
+    if (k + kReadAhead < count) {
+      const uint32_t ahead = keys[k + kReadAhead].at;
+      __builtin_prefetch(&foldedAt[ahead]);
+      __builtin_prefetch(&unsorted.at[ahead]);
+    }
     const uint32_t from = keys[k].at;
     sortedAt[k + 1] = sortedAt[k] + (foldedAt[from + 1] - foldedAt[from]);
     sortedNameAt[k + 1] = sortedNameAt[k] + (unsorted.at[from + 1] - unsorted.at[from]) + 1;
@@ -247,6 +255,12 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   if (!unsorted.stats.empty()) index->stats_.resize(count);
   eachChunk([&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
+      // The texts are read out of order: the names a few entries on are asked for early.
+      if (k + kReadAhead < end) {
+        const uint32_t ahead = keys[k + kReadAhead].at;
+        __builtin_prefetch(unsorted.text.data() + unsorted.at[ahead]);
+        __builtin_prefetch(folded.data() + foldedAt[ahead]);
+      }
       const uint32_t from = keys[k].at;
       const std::string_view name = unsorted.Name(from);
       std::copy(name.begin(), name.end(), index->nameText_.data() + sortedNameAt[k]);
