@@ -247,12 +247,13 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
     sortedAt[k + 1] = sortedAt[k] + (foldedAt[from + 1] - foldedAt[from]);
     sortedNameAt[k + 1] = sortedNameAt[k] + (unsorted.at[from + 1] - unsorted.at[from]) + 1;
   }
-  index->foldedText_.resize(sortedAt[count]);
-  index->nameText_.resize(sortedNameAt[count]);
+  // Left unset, so each page is first touched by the thread that fills it.
+  index->foldedText_.reset(new char[sortedAt[count]]);
+  index->nameText_.reset(new char[sortedNameAt[count]]);
   index->hasAlias_.resize(count);
   index->kinds_.resize(count);
   std::vector<uint64_t> givenInodes(unsorted.stats.empty() ? 0 : count);
-  if (!unsorted.stats.empty()) index->stats_.resize(count);
+  if (!unsorted.stats.empty()) index->stats_.reset(new KeptStat[count]);
   eachChunk([&](size_t begin, size_t end) {
     for (size_t k = begin; k < end; ++k) {
       // The texts are read out of order: the names a few entries on are asked for early.
@@ -263,9 +264,9 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
       }
       const uint32_t from = keys[k].at;
       const std::string_view name = unsorted.Name(from);
-      std::copy(name.begin(), name.end(), index->nameText_.data() + sortedNameAt[k]);
+      *std::copy(name.begin(), name.end(), &index->nameText_[sortedNameAt[k]]) = '\0';
       const std::string_view fold = foldedOf(from);
-      std::copy(fold.begin(), fold.end(), index->foldedText_.data() + sortedAt[k]);
+      std::copy(fold.begin(), fold.end(), &index->foldedText_[sortedAt[k]]);
       index->kinds_[k] = KindOfType(unsorted.types[from]);
       if (!unsorted.stats.empty()) {
         index->Keep(k, unsorted.stats[from]);
@@ -285,7 +286,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   if (!unsorted.stats.empty()) {  // details from the given stats
     index->detailed_ = true;
     index->present_.assign(count, 1);
-    index->AssignAliases(givenInodes);
+    index->AssignAliases(givenInodes.data());
   }
   return index;
 }
@@ -350,26 +351,34 @@ bool FolderIndex::TakeDetails() const {
   if (detailed_) return false;
   detailed_ = true;
   const size_t count = size();
-  stats_.assign(count, KeptStat{});
-  present_.assign(count, 0);
-  std::vector<uint64_t> inodes(count);
+  // Left unset, so each page is first touched by the thread that stats its entries.
+  stats_.reset(new KeptStat[count]);
+  std::unique_ptr<uint64_t[]> inodes(new uint64_t[count]);
+  const auto take = [&](size_t i, const HostStat* st) {
+    if (st == nullptr) {
+      stats_[i] = KeptStat{};
+      inodes[i] = 0;
+      present_[i] = 0;
+      return;
+    }
+    Keep(i, *st);
+    inodes[i] = st->inode;
+    present_[i] = 1;
+  };
+  present_.resize(count);
   const int fd = OpenHostFolder(folder_, O_PATH);
-  if (fd >= 0) {  // else gone since it was read: the next call sees that
+  if (fd >= 0) {
     StatEntries(
-        fd, count, [&](size_t i) { return Name(i).data(); },
-        [&](size_t i, const HostStat* st) {
-          if (st == nullptr) return;
-          Keep(i, *st);
-          inodes[i] = st->inode;
-          present_[i] = 1;
-        });
+        fd, count, [&](size_t i) { return Name(i).data(); }, take);
     close(fd);
+  } else {  // gone since it was read: the next call sees that
+    for (size_t i = 0; i < count; ++i) take(i, nullptr);
   }
-  AssignAliases(inodes);
+  AssignAliases(inodes.get());
   return true;
 }
 
-void FolderIndex::AssignAliases(const std::vector<uint64_t>& inodes) const {
+void FolderIndex::AssignAliases(const uint64_t* inodes) const {
   const size_t count = size();
   bool births = true;
   for (size_t i = 0; i < count; ++i)

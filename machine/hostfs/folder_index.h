@@ -133,10 +133,10 @@ class FolderIndex {
   timespec TimeOf(size_t i, int which) const;
   static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
   std::string_view Name(size_t i) const {
-    return std::string_view(nameText_).substr(nameAt_[i], nameAt_[i + 1] - nameAt_[i] - 1);
+    return {&nameText_[nameAt_[i]], nameAt_[i + 1] - nameAt_[i] - 1};
   }
   std::string_view Folded(size_t i) const {
-    return std::string_view(foldedText_).substr(foldedAt_[i], foldedAt_[i + 1] - foldedAt_[i]);
+    return {&foldedText_[foldedAt_[i]], foldedAt_[i + 1] - foldedAt_[i]};
   }
   FolderEntry Entry(size_t i) const {
     return {Name(i), Folded(i), hasAlias_[i] != 0};
@@ -145,15 +145,15 @@ class FolderIndex {
   // The kind, stat'ing the entry alone where readdir did not tell.
   Kind KindOf(size_t i) const;
   // The aliases, from the stats taken and the entries' inode numbers.
-  void AssignAliases(const std::vector<uint64_t>& inodes) const;
+  void AssignAliases(const uint64_t* inodes) const;
   // Before TakeDetails: the aliases of every entry whose alias ends in `extension`, from the
   // stats of those entries alone (and of folders and links, for the ages).
   void GiveEarlyAliases(std::string_view extension) const;
   uint32_t ExtensionId(std::string_view extension) const;
 
   std::string folder_;                       // the host folder; empty for given entries
-  std::string nameText_;                     // the names in listing order, each followed by a zero
-  std::string foldedText_;                   // the folded names, in listing order
+  std::unique_ptr<char[]> nameText_;         // the names in listing order, each followed by a zero
+  std::unique_ptr<char[]> foldedText_;       // the folded names, in listing order
   std::vector<uint32_t> nameAt_, foldedAt_;  // where each entry's starts; one more for the end
   std::vector<uint8_t> hasAlias_;            // FolderEntry::hasAlias
   mutable std::vector<Kind> kinds_;
@@ -162,7 +162,7 @@ class FolderIndex {
 
   // Taken by TakeDetails.
   mutable bool detailed_ = false;
-  mutable std::vector<KeptStat> stats_;
+  mutable std::unique_ptr<KeptStat[]> stats_;
   mutable std::unordered_map<uint32_t, std::array<timespec, 3>> timesAside_;
   mutable std::mutex timesAsideMutex_;    // Keep's threads
   mutable std::vector<uint8_t> present_;  // stat'ed
