@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <ctime>
+#include <mutex>
 
 #include "machine/hostfs/folder_entries.h"
 #include "machine/hostfs/host_path.h"
@@ -43,7 +45,23 @@ Result<std::vector<std::string>> ReadNames(const std::string& hostFolder) {
   return names;
 }
 
+// The cache of each kept index, by the index's address: a search holds its index alone.
+struct Kept {
+  std::mutex lock;
+  std::unordered_map<const FolderIndex*, FolderCache*> caches;
+};
+Kept& KeptIndexes() {
+  static Kept kept;
+  return kept;
+}
+
 }  // namespace
+
+FolderCache::~FolderCache() {
+  Kept& kept = KeptIndexes();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  for (const auto& [folder, slot] : slots_) kept.caches.erase(slot.index.get());
+}
 
 bool FolderCache::Stamp::operator==(const Stamp& o) const {
   return dev == o.dev && ino == o.ino && size == o.size && nlink == o.nlink &&
@@ -59,6 +77,7 @@ bool FolderCache::IsRacy(const Stamp& stamp) {
 }
 
 Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
+  Drain();
   struct stat st;
   if (StatFolder(hostFolder, st) != 0) {
     return FolderOpenError(errno);
@@ -82,25 +101,167 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
     }
   }
 
-  // Stamped before reading: a change during the read shows as a new stamp next time.
+  // Stamped and watched before reading: a change during the read shows as a new stamp or an
+  // event next time.
+  const int wd = WatchFolder(hostFolder, stamp);
   Result<std::shared_ptr<const FolderIndex>> index = FolderIndex::Read(hostFolder);
-  if (!index) return index.error();
+  if (!index) {
+    if (wd >= 0 && watchers_.find(wd) == watchers_.end()) watches_.Remove(wd);
+    return index.error();
+  }
   if (it == slots_.end()) {
     lru_.push_front(hostFolder);
     it = slots_.emplace(hostFolder, Slot{}).first;
     it->second.lru = lru_.begin();
-    if (slots_.size() > capacity_) {
-      slots_.erase(lru_.back());
-      lru_.pop_back();
-    }
+    it->second.folder = &it->first;
+    if (slots_.size() > capacity_) Drop(lru_.back());
   } else {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
   }
   Slot& slot = it->second;
-  slot.index = *index;
+  Keep(slot, *index);
   slot.stamp = stamp;
   slot.racy = IsRacy(stamp);
+  Attach(slot, wd);
   return Lookup{slot.index};
+}
+
+int FolderCache::WatchFolder(const std::string& hostFolder, const Stamp& stamp) {
+  int wd = -1;
+  const int fd = OpenHostFolder(hostFolder, O_PATH);
+  if (fd >= 0) {
+    struct stat st;
+    // The watch is on the folder the stamp is of, else on none.
+    if (fstat(fd, &st) == 0 &&
+        stamp == Stamp{st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim}) {
+      wd = watches_.Add(fd);
+    }
+    close(fd);
+  }
+  // What happened before now the read sees; only later events count against it.
+  pendingWd_ = wd;
+  pendingLost_ = false;
+  Drain();
+  if (pendingLost_) wd = -1;
+  pendingWd_ = -1;
+  return wd;
+}
+
+void FolderCache::Drain() {
+  const auto untrust = [](Slot& slot) {
+    slot.watched = false;
+    slot.vouch.reset();
+  };
+  watches_.Drain(
+      [&](int wd, FolderWatches::Event event) {
+        if (event == FolderWatches::Event::kOverflow) {
+          for (auto& [folder, slot] : slots_) untrust(slot);
+          return;
+        }
+        if (event == FolderWatches::Event::kGone && wd == pendingWd_) pendingLost_ = true;
+        const auto found = watchers_.find(wd);
+        if (found == watchers_.end()) return;  // removed by us, or never kept
+        for (Slot* slot : found->second) {
+          untrust(*slot);
+          if (event == FolderWatches::Event::kGone) slot->wd = -1;
+        }
+        if (event == FolderWatches::Event::kGone) watchers_.erase(found);
+      },
+      [&] {
+        pendingLost_ = true;
+        for (auto& [folder, slot] : slots_) {
+          untrust(slot);
+          slot.wd = -1;
+        }
+        watchers_.clear();
+      });
+}
+
+void FolderCache::Attach(Slot& slot, int wd) {
+  if (slot.wd != wd) {
+    Detach(slot);
+    slot.wd = wd;
+    if (wd >= 0) watchers_[wd].push_back(&slot);
+  }
+  slot.watched = wd >= 0;
+  slot.vouch.reset();
+}
+
+void FolderCache::Detach(Slot& slot) {
+  if (slot.wd < 0) return;
+  const auto found = watchers_.find(slot.wd);
+  if (found != watchers_.end()) {
+    std::vector<Slot*>& users = found->second;
+    users.erase(std::remove(users.begin(), users.end(), &slot), users.end());
+    if (users.empty()) {
+      watches_.Remove(slot.wd);
+      watchers_.erase(found);
+    }
+  }
+  slot.wd = -1;
+  slot.watched = false;
+}
+
+void FolderCache::Keep(Slot& slot, std::shared_ptr<const FolderIndex> index) {
+  Kept& kept = KeptIndexes();
+  const std::lock_guard<std::mutex> hold(kept.lock);
+  if (slot.index) kept.caches.erase(slot.index.get());
+  slot.index = std::move(index);
+  kept.caches[slot.index.get()] = this;
+}
+
+void FolderCache::Drop(const std::string& hostFolder) {
+  const auto it = slots_.find(hostFolder);
+  Detach(it->second);
+  {
+    Kept& kept = KeptIndexes();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    kept.caches.erase(it->second.index.get());
+  }
+  lru_.erase(it->second.lru);
+  slots_.erase(it);
+}
+
+std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchFor(const FolderIndex& index) {
+  FolderCache* cache = nullptr;
+  {
+    Kept& kept = KeptIndexes();
+    const std::lock_guard<std::mutex> hold(kept.lock);
+    const auto found = kept.caches.find(&index);
+    if (found == kept.caches.end()) return nullptr;
+    cache = found->second;
+  }
+  for (auto& [folder, slot] : cache->slots_) {
+    if (slot.index.get() == &index) return cache->VouchOf(slot);
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchOf(Slot& slot) {
+  Drain();
+  if (!slot.watched) return nullptr;
+  if (slot.vouch) return slot.vouch;
+  // Which entries the watch cannot answer for, by readdir's type: all but regular files.
+  const int fd = OpenHostFolder(*slot.folder, O_RDONLY);
+  if (fd < 0) return nullptr;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
+  if (!dir) {
+    close(fd);
+    return nullptr;
+  }
+  auto vouch = std::make_shared<Vouch>();
+  const FolderIndex& index = *slot.index;
+  const Status read = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t type) {
+    if (type == DT_REG) return Status{};
+    // A name the index lacks came since it was read, and its event will tell.
+    const std::optional<size_t> i = index.Find(name);
+    if (i && index.entries()[*i].name == name) vouch->unwatched.push_back(*i);
+    return Status{};
+  });
+  if (!read) return nullptr;
+  std::sort(vouch->unwatched.begin(), vouch->unwatched.end());
+  slot.vouch = std::move(vouch);
+  return slot.vouch;
 }
 
 uint32_t FolderCache::FolderId(const std::string& hostFolder) {

@@ -6,6 +6,11 @@
 // kRacyWindow before it was read stays "racy": each use re-reads the folder's names (readdir
 // alone, no stat per entry) and compares them; once the folder's time lies far enough in the
 // past the index is trusted on the stat alone.
+//
+// An entry's size, times or mode change without the folder's stamp changing, so the stats an
+// index took are stale in general. Each kept folder is watched (inotify), the watch added
+// before its index is read; while it has told of no change since, the index's stats are still
+// the host's, and a search need not take them again (VouchFor).
 #pragma once
 
 #include <sys/stat.h>
@@ -16,8 +21,10 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "machine/hostfs/folder_index.h"
+#include "machine/hostfs/folder_watch.h"
 #include "machine/hostfs/result.h"
 
 namespace machine::hostfs {
@@ -27,6 +34,10 @@ class FolderCache {
   static constexpr std::chrono::seconds kRacyWindow{2};
 
   explicit FolderCache(size_t capacity = 64) : capacity_(capacity > 0 ? capacity : 1) {}
+  // Searches find their cache by the index they hold (VouchFor), so it stays where it is.
+  FolderCache(const FolderCache&) = delete;
+  FolderCache& operator=(const FolderCache&) = delete;
+  ~FolderCache();
 
   struct Lookup {
     // Its names as of this call; the entries' stats are taken when first needed
@@ -36,6 +47,17 @@ class FolderCache {
   // The folder's index, read anew when the folder changed. Errors: ERROR_PATH_NOT_FOUND (no
   // such folder or not a folder), ERROR_ACCESS_DENIED (unreadable).
   Result<Lookup> Get(const std::string& hostFolder);
+
+  // What a folder's watch vouches for: the stats its index took are still the host's, but for
+  // the entries listed, whose stats change unseen by that watch (sub-folders, links and what
+  // they lead to, entries of unknown type).
+  struct Vouch {
+    std::vector<uint32_t> unwatched;  // positions in the index, ascending
+  };
+  // For a search on an index the last Get of its folder gave out: what the folder's watch
+  // vouches for, as of this call; nullptr for nothing (no watch, a change told since the index
+  // was read, an index no longer kept, its cache gone).
+  static std::shared_ptr<const Vouch> VouchFor(const FolderIndex& index);
 
   // A small stable number for a folder, for searches whose state must fit a few bytes.
   uint32_t FolderId(const std::string& hostFolder);
@@ -56,12 +78,28 @@ class FolderCache {
     Stamp stamp;
     bool racy = false;
     std::list<std::string>::iterator lru;
+    const std::string* folder = nullptr;  // its key
+    int wd = -1;                          // the folder's watch; -1 for none
+    bool watched = false;  // by a live watch that has told of no change since the read
+    std::shared_ptr<const Vouch> vouch;  // worked out when first asked for
   };
   static bool IsRacy(const Stamp& stamp);
+  // The watch for a folder about to be read, whose stamp is `stamp`; -1 for none.
+  int WatchFolder(const std::string& hostFolder, const Stamp& stamp);
+  void Drain();
+  void Attach(Slot& slot, int wd);
+  void Detach(Slot& slot);
+  void Keep(Slot& slot, std::shared_ptr<const FolderIndex> index);  // registered for VouchFor
+  void Drop(const std::string& hostFolder);
+  std::shared_ptr<const Vouch> VouchOf(Slot& slot);
 
   size_t capacity_;
   std::unordered_map<std::string, Slot> slots_;
   std::list<std::string> lru_;  // most recently used first
+  FolderWatches watches_;
+  std::unordered_map<int, std::vector<Slot*>> watchers_;  // by watch: one folder, many paths
+  int pendingWd_ = -1;                                    // the watch of the folder being read anew
+  bool pendingLost_ = false;                              // it ended before the read began
   std::unordered_map<std::string, uint32_t> ids_;
   std::vector<std::string> folders_;  // by id - 1
 };

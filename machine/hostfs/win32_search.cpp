@@ -43,7 +43,11 @@ Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string h
       hostFolder_(std::move(hostFolder)),
       pattern_(std::move(pattern)),
       withDots_(withDots),
-      statsCurrent_(statsCurrent) {}
+      statsCurrent_(statsCurrent) {
+  if (statsCurrent_ || !index_ || !pattern_) return;  // one named entry is stat'ed alone
+  vouch_ = FolderCache::VouchFor(*index_);
+  if (vouch_ && vouch_->unwatched.empty()) statsCurrent_ = true;
+}
 
 Win32Search Win32Search::Device(std::string name, uint32_t attributes) {
   Win32Search search(nullptr, {}, std::nullopt, false, true);
@@ -93,8 +97,16 @@ void Win32Search::Refresh(size_t i) {
   freshEnd_ = std::min(index_->size(), i + kRefreshWindow);
   const size_t dots = withDots_ ? 2 : 0;
   std::vector<size_t> matches;
-  for (size_t k = freshBegin_; k < freshEnd_; ++k) {
-    if (Matches(k + dots)) matches.push_back(k);
+  if (vouch_) {
+    const std::vector<uint32_t>& unwatched = vouch_->unwatched;
+    for (auto k = std::lower_bound(unwatched.begin(), unwatched.end(), freshBegin_);
+         k != unwatched.end() && *k < freshEnd_; ++k) {
+      if (Matches(*k + dots)) matches.push_back(*k);
+    }
+  } else {
+    for (size_t k = freshBegin_; k < freshEnd_; ++k) {
+      if (Matches(k + dots)) matches.push_back(k);
+    }
   }
   fresh_.assign(freshEnd_ - freshBegin_, HostStat{});
   freshOk_.assign(freshEnd_ - freshBegin_, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "machine/hostfs/attributes.h"
+#include "machine/hostfs/folder_cache.h"
 #include "machine/hostfs/folder_index.h"
 #include "machine/hostfs/wildcard_win32.h"
 #include "platform/win32_records.h"
@@ -40,15 +41,18 @@ class Win32Search {
   bool Skip();  // moves position_ to the next match; false when none is left
   EntryInfo InfoOf(size_t position);
   // Stats the matches among the entries from `i` on, a window of them at once relative to the
-  // open folder, for an index whose stats are older than this search.
+  // open folder, for an index whose stats are older than this search: all of them, or with a
+  // vouch those it does not answer for.
   void Refresh(size_t i);
 
   std::shared_ptr<const FolderIndex> index_;
   std::string hostFolder_;
   std::optional<Win32Pattern> pattern_;  // none: the one entry at single_
   size_t single_ = 0;
-  bool withDots_;        // "." and ".." come first (a sub-folder)
-  bool statsCurrent_;    // the index's stats were taken for this search; they need no refresh
+  bool withDots_;      // "." and ".." come first (a sub-folder)
+  bool statsCurrent_;  // the index's stats were taken for this search; they need no refresh
+  // Else, where the folder's watch has seen no change since the index was read.
+  std::shared_ptr<const FolderCache::Vouch> vouch_;
   size_t position_ = 0;  // "." and ".." are positions 0 and 1 when withDots_
   std::string pathBuffer_;
   std::optional<FoundEntry> device_;  // a device's entry, yielded once; no index then

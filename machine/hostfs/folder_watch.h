@@ -1,0 +1,40 @@
+// One inotify instance for the folders a FolderCache keeps: whether anything that a listing of
+// a folder shows may have changed since its watch was added.
+#pragma once
+
+#include <functional>
+
+namespace machine::hostfs {
+
+class FolderWatches {
+ public:
+  enum class Event {
+    kChanged,   // an entry's stats or names, or the folder itself (moved, deleted, its mode)
+    kGone,      // the watch is no more (IN_IGNORED): nothing further is told for it
+    kOverflow,  // events were lost: any folder may have changed (the wd is -1)
+  };
+
+  FolderWatches() = default;
+  FolderWatches(const FolderWatches&) = delete;
+  FolderWatches& operator=(const FolderWatches&) = delete;
+  ~FolderWatches();
+
+  // A watch on the open folder (any fd of it, O_PATH will do): its number, the same for every
+  // path to the same folder; -1 when none can be had (no inotify, no /proc, the host's limits,
+  // a file system whose changes need not pass through this host's kernel).
+  int Add(int folderFd);
+  // Ends a watch; its IN_IGNORED may still come and is told as kGone.
+  void Remove(int wd);
+  // The events queued so far, without blocking. Events that change nothing a listing reports
+  // (a read of the folder itself, the access or times of a sub-folder, which a listing re-stats
+  // anyway) are not told. After a failed read every watch counts as gone: `onFailure` is called
+  // and no watch is added again.
+  void Drain(const std::function<void(int wd, Event)>& take,
+             const std::function<void()>& onFailure);
+
+ private:
+  int fd_ = -1;
+  bool failed_ = false;  // reading events failed once: watching is given up for good
+};
+
+}  // namespace machine::hostfs
