@@ -114,7 +114,6 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
     it = slots_.emplace(hostFolder, Slot{}).first;
     it->second.lru = lru_.begin();
     it->second.folder = &it->first;
-    if (slots_.size() > capacity_) Drop(lru_.back());
   } else {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
   }
@@ -122,7 +121,8 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
   Keep(slot, *index);
   slot.stamp = stamp;
   slot.racy = IsRacy(stamp);
-  Attach(slot, wd);
+  Attach(slot, wd);  // before a slot goes: the watch may be the one it leaves
+  if (slots_.size() > capacity_) Drop(lru_.back());
   return Lookup{slot.index};
 }
 
