@@ -1,0 +1,198 @@
+// Listings that reuse a watched folder's stats: every change between two listings, or during
+// one, shows in the next; the watch outlives one of two paths to its folder.
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "file_system_fixture.h"
+
+namespace machine::hostfs {
+namespace {
+
+using test::FileSystemTest;
+using test::TempTree;
+using Lines = std::vector<std::string>;
+
+std::string TimeText(const platform::FILETIME& t) {
+  return std::to_string((uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime);
+}
+
+// Every entry but the dots (whose times the listings' own reads may move) with all it reports.
+Lines Listing(FileSystem& fs, const std::string& pattern) {
+  Lines out;
+  Result<Win32Search> search = fs.FindFirstFile(pattern);
+  if (!search) return {"error " + std::to_string(search.error())};
+  FoundEntry e;
+  while (search->Next(e)) {
+    if (e.name == "." || e.name == "..") continue;
+    out.push_back(std::string(e.name) + "|" + std::string(e.alternateName) + "|" +
+                  std::to_string(e.info.size) + "|" + std::to_string(e.info.attributes) + "|" +
+                  TimeText(e.info.creationTime) + "|" + TimeText(e.info.lastAccessTime) + "|" +
+                  TimeText(e.info.lastWriteTime));
+  }
+  return out;
+}
+
+std::string Field(const std::string& line, int k) {
+  size_t begin = 0;
+  for (int i = 0; i < k; ++i) begin = line.find('|', begin) + 1;
+  return line.substr(begin, line.find('|', begin) - begin);
+}
+
+void Append(const std::string& path, const std::string& text) {
+  std::ofstream(path, std::ios::app) << text;
+}
+
+void SetTimes(const std::string& path, time_t seconds) {
+  const timespec times[2] = {{seconds, 0}, {seconds, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+// Whether the cache vouches for the stats of the folder's index as of now.
+bool Vouched(FileSystem& fs, const std::string& hostFolder) {
+  Result<FolderCache::Lookup> look = fs.folders().Get(hostFolder);
+  return look && FolderCache::VouchFor(*look->index) != nullptr;
+}
+
+TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
+  const struct Case {
+    const char* what;
+    std::function<void(const TempTree&, const std::string&dir)> setUp, change;
+  } cases[] = {
+      {"a file grown", {}, [](auto&, auto& d) { Append(d + "/a.txt", "more"); }},
+      {"a file touched", {}, [](auto&, auto& d) { SetTimes(d + "/a.txt", 1000000000); }},
+      {"a file made read-only", {}, [](auto&, auto& d) { chmod((d + "/a.txt").c_str(), 0444); }},
+      {"a file renamed",
+       {},
+       [](auto&, auto& d) { rename((d + "/a.txt").c_str(), (d + "/renamed.txt").c_str()); }},
+      {"a file added", {}, [](auto& t, auto& d) { t.File(d.substr(t.root().size() + 1) + "/n"); }},
+      {"a file removed", {}, [](auto&, auto& d) { unlink((d + "/b.txt").c_str()); }},
+      // Changes that pass the folder's own watch by.
+      {"a sub-folder's contents",
+       [](auto& t, auto& d) {
+         t.Folder(d.substr(t.root().size() + 1) + "/sub");
+         SetTimes(d + "/sub", 1000000000);
+       },
+       [](auto& t, auto& d) { t.File(d.substr(t.root().size() + 1) + "/sub/inner"); }},
+      {"a linked file outside",
+       [](auto& t, auto& d) {
+         t.File("outside/target.txt", "1");
+         symlink(t.Host("outside/target.txt").c_str(), (d + "/link.txt").c_str());
+       },
+       [](auto& t, auto&) { Append(t.Host("outside/target.txt"), "2345"); }},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string rel = "watched" + std::to_string(n++);
+    const std::string dir = tree_.Folder(rel);
+    tree_.File(rel + "/a.txt", "a");
+    tree_.File(rel + "/b.txt", "bb");
+    tree_.File(rel + "/A file with a long name.txt", "ccc");
+    if (c.setUp) c.setUp(tree_, dir);
+    const std::string pattern = "C:\\" + rel + "\\*";
+    FileSystem fs(Config());
+    const Lines first = Listing(fs, pattern);
+    EXPECT_EQ(Listing(fs, pattern), first) << c.what;
+    EXPECT_TRUE(Vouched(fs, dir)) << c.what << ": an unchanged folder is vouched for";
+    c.change(tree_, dir);
+    const Lines second = Listing(fs, pattern);
+    EXPECT_NE(second, first) << c.what;
+    FileSystem fresh(Config());
+    EXPECT_EQ(second, Listing(fresh, pattern)) << c.what;
+    EXPECT_EQ(Listing(fs, pattern), second) << c.what << ", listed a third time";
+  }
+}
+
+// The first listing takes the stats; changes made while it is yielded show in the next one,
+// for entries it had reached and entries it had not.
+TEST_F(FileSystemTest, ChangesDuringAListingShowInTheNext) {
+  const std::string dir = tree_.Folder("busy");
+  for (int i = 0; i < 40; ++i) tree_.File("busy/file " + std::to_string(100 + i), "x");
+  FileSystem fs(Config());
+  Result<Win32Search> search = fs.FindFirstFile("C:\\busy\\*");
+  ASSERT_TRUE(search);
+  FoundEntry e;
+  for (int i = 0; i < 12; ++i) ASSERT_TRUE(search->Next(e));
+  ASSERT_EQ(e.name, "file 109");
+  Append(dir + "/file 105", "grown");  // reached already
+  Append(dir + "/file 130", "grown");  // not yet
+  SetTimes(dir + "/file 131", 1000000000);
+  while (search->Next(e)) {
+  }
+  const Lines second = Listing(fs, "C:\\busy\\*");
+  FileSystem fresh(Config());
+  EXPECT_EQ(second, Listing(fresh, "C:\\busy\\*"));
+  for (const char* name : {"file 105", "file 130"}) {
+    const auto at = std::find_if(second.begin(), second.end(),
+                                 [&](const std::string& s) { return s.rfind(name, 0) == 0; });
+    ASSERT_NE(at, second.end());
+    EXPECT_EQ(Field(*at, 2), "6") << *at;  // "x" and "grown"
+  }
+}
+
+// Inotify descriptors of this process, each with whether a started program would inherit it.
+std::vector<bool> InotifyInherited() {
+  std::vector<bool> out;
+  DIR* fds = opendir("/proc/self/fd");
+  if (!fds) return out;
+  while (const dirent* d = readdir(fds)) {
+    char target[64] = {};
+    const std::string link = std::string("/proc/self/fd/") + d->d_name;
+    if (readlink(link.c_str(), target, sizeof target - 1) > 0 &&
+        std::string(target) == "anon_inode:inotify") {
+      out.push_back((fcntl(std::stoi(d->d_name), F_GETFD) & FD_CLOEXEC) == 0);
+    }
+  }
+  closedir(fds);
+  return out;
+}
+
+// Two paths to one folder share its one watch: the cache dropping one path leaves the other
+// watched; a change through either is seen by both.
+TEST(FolderWatchTest, OneFolderByTwoPathsSharesItsWatch) {
+  TempTree tree;
+  const std::string real = tree.Folder("real");
+  tree.File("real/a.txt", "a");
+  const std::string alias = tree.Host("alias");
+  ASSERT_EQ(symlink(real.c_str(), alias.c_str()), 0);
+  const std::string other = tree.Folder("other");
+  const size_t inotifyBefore = InotifyInherited().size();
+
+  std::shared_ptr<const FolderIndex> kept;
+  {
+    FolderCache cache(2);
+    const auto vouched = [&](const std::string& folder) {
+      Result<FolderCache::Lookup> look = cache.Get(folder);
+      return look && FolderCache::VouchFor(*look->index) != nullptr;
+    };
+    ASSERT_TRUE(vouched(real));
+    ASSERT_TRUE(vouched(alias));
+    const std::vector<bool> inherited = InotifyInherited();
+    EXPECT_EQ(inherited.size(), inotifyBefore + 1) << "one instance for the cache";
+    EXPECT_EQ(std::count(inherited.begin(), inherited.end(), true), 0);
+
+    ASSERT_TRUE(vouched(other));  // the least recently used, `real`, goes
+    EXPECT_TRUE(vouched(alias)) << "the shared watch stays";
+    Append(real + "/a.txt", "grown");
+    EXPECT_FALSE(vouched(alias));
+    EXPECT_TRUE(vouched(other));
+    // Read anew, dropping `alias`, whose watch is the one `real` gets again: nothing seen yet.
+    ASSERT_TRUE(vouched(real));
+    kept = cache.Get(real)->index;
+    EXPECT_NE(FolderCache::VouchFor(*kept), nullptr);
+  }
+  EXPECT_EQ(FolderCache::VouchFor(*kept), nullptr) << "its cache is gone";
+  EXPECT_EQ(InotifyInherited().size(), inotifyBefore);
+}
+
+}  // namespace
+}  // namespace machine::hostfs
