@@ -194,5 +194,30 @@ TEST(FolderWatchTest, OneFolderByTwoPathsSharesItsWatch) {
   EXPECT_EQ(InotifyInherited().size(), inotifyBefore);
 }
 
+// Events lost to a full queue may be any folder's: none is vouched for after.
+TEST(FolderWatchTest, AnOverflowedQueueLeavesNoFolderVouchedFor) {
+  TempTree tree;
+  const std::string busy = tree.Folder("busy"), quiet = tree.Folder("quiet");
+  tree.File("busy/a");
+  tree.File("busy/b");
+  tree.File("quiet/c");
+  FolderCache cache;
+  const auto vouched = [&](const std::string& folder) {
+    Result<FolderCache::Lookup> look = cache.Get(folder);
+    return look && FolderCache::VouchFor(*look->index) != nullptr;
+  };
+  ASSERT_TRUE(vouched(busy));
+  ASSERT_TRUE(vouched(quiet));
+  int limit = 16384;
+  if (FILE* f = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
+    if (fscanf(f, "%d", &limit) != 1) limit = 16384;
+    fclose(f);
+  }
+  // Alternating, so that the kernel cannot fold each event into the one before.
+  for (int i = 0; i <= limit; ++i) SetTimes(busy + (i % 2 ? "/a" : "/b"), 1000000000 + i);
+  EXPECT_FALSE(vouched(quiet));
+  EXPECT_FALSE(vouched(busy));
+}
+
 }  // namespace
 }  // namespace machine::hostfs
