@@ -127,6 +127,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
 }
 
 int FolderCache::WatchFolder(const std::string& hostFolder, const Stamp& stamp) {
+  if (!watches_.Used() && stamp.size < watchFromSize_) return -1;
   int wd = -1;
   const int fd = OpenHostFolder(hostFolder, O_PATH);
   if (fd >= 0) {

@@ -32,8 +32,13 @@ namespace machine::hostfs {
 class FolderCache {
  public:
   static constexpr std::chrono::seconds kRacyWindow{2};
-
-  explicit FolderCache(size_t capacity = 64) : capacity_(capacity > 0 ? capacity : 1) {}
+  // The folder size (st_size, which grows with the entries on every watched file system) from
+  // which a folder is watched while no other is. The first watch costs the process's end a wait
+  // for the kernel (some 13 ms); stating a folder's entries again costs less below this size
+  // (some 25,000 entries of 30-character names on ext4).
+  static constexpr off_t kWatchFromSize = 1 << 20;
+  explicit FolderCache(size_t capacity = 64, off_t watchFromSize = kWatchFromSize)
+      : capacity_(capacity > 0 ? capacity : 1), watchFromSize_(watchFromSize) {}
   // Searches find their cache by the index they hold (VouchFor), so it stays where it is.
   FolderCache(const FolderCache&) = delete;
   FolderCache& operator=(const FolderCache&) = delete;
@@ -94,6 +99,7 @@ class FolderCache {
   std::shared_ptr<const Vouch> VouchOf(Slot& slot);
 
   size_t capacity_;
+  off_t watchFromSize_;
   std::unordered_map<std::string, Slot> slots_;
   std::list<std::string> lru_;  // most recently used first
   FolderWatches watches_;

@@ -64,7 +64,9 @@ int FolderWatches::Add(int folderFd) {
   }
   // The open folder itself, not a path that may meanwhile lead elsewhere.
   const std::string self = "/proc/self/fd/" + std::to_string(folderFd);
-  return inotify_add_watch(fd_, self.c_str(), kMask);
+  const int wd = inotify_add_watch(fd_, self.c_str(), kMask);
+  used_ = used_ || wd >= 0;
+  return wd;
 }
 
 void FolderWatches::Remove(int wd) {

@@ -23,6 +23,9 @@ class FolderWatches {
   // path to the same folder; -1 when none can be had (no inotify, no /proc, the host's limits,
   // a file system whose changes need not pass through this host's kernel).
   int Add(int folderFd);
+  // Whether a watch was ever added. The first costs closing the instance, and so the
+  // process's end, a wait for the kernel to free its marks (a grace period, some 13 ms).
+  bool Used() const { return used_; }
   // Ends a watch; its IN_IGNORED may still come and is told as kGone.
   void Remove(int wd);
   // The events queued so far, without blocking. Events that change nothing a listing reports
@@ -35,6 +38,7 @@ class FolderWatches {
  private:
   int fd_ = -1;
   bool failed_ = false;  // reading events failed once: watching is given up for good
+  bool used_ = false;
 };
 
 }  // namespace machine::hostfs

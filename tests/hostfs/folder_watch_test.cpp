@@ -57,6 +57,22 @@ void SetTimes(const std::string& path, time_t seconds) {
   ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
 }
 
+// A folder large enough to be watched while no other is: a cache that read it watches every
+// folder it reads after. Made once; thousands of entries.
+const std::string& BigFolder() {
+  static const TempTree tree;
+  static const std::string dir = [] {
+    const std::string big = tree.Folder("big");
+    const std::string filler(200, 'x');
+    struct stat st;
+    for (int i = 0; stat(big.c_str(), &st) == 0 && st.st_size < FolderCache::kWatchFromSize; ++i) {
+      tree.File("big/" + std::to_string(i) + filler);
+    }
+    return big;
+  }();
+  return dir;
+}
+
 // Whether the cache vouches for the stats of the folder's index as of now.
 bool Vouched(FileSystem& fs, const std::string& hostFolder) {
   Result<FolderCache::Lookup> look = fs.folders().Get(hostFolder);
@@ -90,6 +106,7 @@ TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
        },
        [](auto& t, auto&) { Append(t.Host("outside/target.txt"), "2345"); }},
   };
+  const std::string& big = BigFolder();
   int n = 0;
   for (const Case& c : cases) {
     const std::string rel = "watched" + std::to_string(n++);
@@ -100,6 +117,7 @@ TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
     if (c.setUp) c.setUp(tree_, dir);
     const std::string pattern = "C:\\" + rel + "\\*";
     FileSystem fs(Config());
+    ASSERT_TRUE(fs.folders().Get(big));
     const Lines first = Listing(fs, pattern);
     EXPECT_EQ(Listing(fs, pattern), first) << c.what;
     EXPECT_TRUE(Vouched(fs, dir)) << c.what << ": an unchanged folder is vouched for";
@@ -118,6 +136,7 @@ TEST_F(FileSystemTest, ChangesDuringAListingShowInTheNext) {
   const std::string dir = tree_.Folder("busy");
   for (int i = 0; i < 40; ++i) tree_.File("busy/file " + std::to_string(100 + i), "x");
   FileSystem fs(Config());
+  ASSERT_TRUE(fs.folders().Get(BigFolder()));
   Result<Win32Search> search = fs.FindFirstFile("C:\\busy\\*");
   ASSERT_TRUE(search);
   FoundEntry e;
@@ -169,7 +188,7 @@ TEST(FolderWatchTest, OneFolderByTwoPathsSharesItsWatch) {
 
   std::shared_ptr<const FolderIndex> kept;
   {
-    FolderCache cache(2);
+    FolderCache cache(2, 0);
     const auto vouched = [&](const std::string& folder) {
       Result<FolderCache::Lookup> look = cache.Get(folder);
       return look && FolderCache::VouchFor(*look->index) != nullptr;
@@ -194,6 +213,27 @@ TEST(FolderWatchTest, OneFolderByTwoPathsSharesItsWatch) {
   EXPECT_EQ(InotifyInherited().size(), inotifyBefore);
 }
 
+// The first watch costs the process's end a wait, which a small folder does not repay: it is
+// watched only once a large one is.
+TEST(FolderWatchTest, SmallFoldersAreWatchedOnlyOnceALargeOneIs) {
+  TempTree tree;
+  const std::string small = tree.Folder("small"), later = tree.Folder("later");
+  tree.File("small/a");
+  tree.File("later/a");
+  const std::string& big = BigFolder();
+  const size_t inotifyBefore = InotifyInherited().size();
+  FolderCache cache;
+  const auto vouched = [&](const std::string& folder) {
+    Result<FolderCache::Lookup> look = cache.Get(folder);
+    return look && FolderCache::VouchFor(*look->index) != nullptr;
+  };
+  EXPECT_FALSE(vouched(small));
+  EXPECT_EQ(InotifyInherited().size(), inotifyBefore) << "no instance made for it";
+  EXPECT_TRUE(vouched(big));
+  EXPECT_TRUE(vouched(later));
+  EXPECT_FALSE(vouched(small)) << "read before: watched once it is read anew";
+}
+
 // Events lost to a full queue may be any folder's: none is vouched for after.
 TEST(FolderWatchTest, AnOverflowedQueueLeavesNoFolderVouchedFor) {
   TempTree tree;
@@ -201,7 +241,7 @@ TEST(FolderWatchTest, AnOverflowedQueueLeavesNoFolderVouchedFor) {
   tree.File("busy/a");
   tree.File("busy/b");
   tree.File("quiet/c");
-  FolderCache cache;
+  FolderCache cache(64, 0);
   const auto vouched = [&](const std::string& folder) {
     Result<FolderCache::Lookup> look = cache.Get(folder);
     return look && FolderCache::VouchFor(*look->index) != nullptr;
