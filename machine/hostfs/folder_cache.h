@@ -8,9 +8,10 @@
 // past the index is trusted on the stat alone.
 //
 // An entry's size, times or mode change without the folder's stamp changing, so the stats an
-// index took are stale in general. Each kept folder is watched (inotify), the watch added
-// before its index is read; while it has told of no change since, the index's stats are still
-// the host's, and a search need not take them again (VouchFor).
+// index took are stale in general. Kept folders are watched (inotify; large ones, and every one
+// once a large one is), the watch added before the index is read; while it has told of no change
+// since, the index's stats are still the host's, and a search need not take them again
+// (VouchFor).
 #pragma once
 
 #include <sys/stat.h>
@@ -54,8 +55,8 @@ class FolderCache {
   Result<Lookup> Get(const std::string& hostFolder);
 
   // What a folder's watch vouches for: the stats its index took are still the host's, but for
-  // the entries listed, whose stats change unseen by that watch (sub-folders, links and what
-  // they lead to, entries of unknown type).
+  // the entries listed, whose stats change unseen by that watch: all that readdir does not call
+  // a regular file (sub-folders, links, entries of unknown type).
   struct Vouch {
     std::vector<uint32_t> unwatched;  // positions in the index, ascending
   };
@@ -103,9 +104,11 @@ class FolderCache {
   std::unordered_map<std::string, Slot> slots_;
   std::list<std::string> lru_;  // most recently used first
   FolderWatches watches_;
-  std::unordered_map<int, std::vector<Slot*>> watchers_;  // by watch: one folder, many paths
-  int pendingWd_ = -1;                                    // the watch of the folder being read anew
-  bool pendingLost_ = false;                              // it ended before the read began
+  // The slots of each watch: one folder, reached by one path or more.
+  std::unordered_map<int, std::vector<Slot*>> watchers_;
+  // The watch of the folder being read anew, and whether it ended before the read began.
+  int pendingWd_ = -1;
+  bool pendingLost_ = false;
   std::unordered_map<std::string, uint32_t> ids_;
   std::vector<std::string> folders_;  // by id - 1
 };
