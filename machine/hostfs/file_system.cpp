@@ -393,7 +393,9 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
   Result<Walk> walk = WalkPath(*folderPath, false);
   if (!walk) return walk.error() == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : walk.error();
   if (!walk->isDirectory) return ERROR_DIRECTORY;
-  Result<FolderCache::Lookup> folder = folders_.Get(HostDir(walk->host));
+  const std::string host = HostDir(walk->host);
+  Result<FolderCache::Lookup> folder =
+      folders_.Get(host, wild ? FolderCache::Purpose::Search : FolderCache::Purpose::Walk);
   if (!folder) return folder.error();
 
   std::optional<size_t> single;
@@ -403,8 +405,10 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
   }
   // One named entry is stat'ed alone as it is yielded; a pattern wants the folder's stats.
   const bool statsCurrent = wild && folder->index->TakeDetails();
+  std::shared_ptr<const FolderCache::Vouch> vouch;
+  if (wild && !statsCurrent) vouch = folders_.VouchFor(host, *folder->index);
   Win32Search search(std::move(folder->index), walk->host, std::move(wild),
-                     !walk->IsRoot() && !single, statsCurrent);
+                     !walk->IsRoot() && !single, statsCurrent, std::move(vouch));
   if (single) search.single_ = search.position_ = *single;  // no dots with a single entry
   if (!search.Skip()) return ERROR_FILE_NOT_FOUND;
   return search;

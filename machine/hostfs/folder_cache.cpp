@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <climits>
 #include <ctime>
-#include <mutex>
 
 #include "machine/hostfs/folder_entries.h"
 #include "machine/hostfs/host_path.h"
@@ -45,23 +44,7 @@ Result<std::vector<std::string>> ReadNames(const std::string& hostFolder) {
   return names;
 }
 
-// The cache of each kept index, by the index's address: a search holds its index alone.
-struct Kept {
-  std::mutex lock;
-  std::unordered_map<const FolderIndex*, FolderCache*> caches;
-};
-Kept& KeptIndexes() {
-  static Kept kept;
-  return kept;
-}
-
 }  // namespace
-
-FolderCache::~FolderCache() {
-  Kept& kept = KeptIndexes();
-  const std::lock_guard<std::mutex> hold(kept.lock);
-  for (const auto& [folder, slot] : slots_) kept.caches.erase(slot.index.get());
-}
 
 bool FolderCache::Stamp::operator==(const Stamp& o) const {
   return dev == o.dev && ino == o.ino && size == o.size && nlink == o.nlink &&
@@ -76,7 +59,7 @@ bool FolderCache::IsRacy(const Stamp& stamp) {
   return age < kRacyWindow;
 }
 
-Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
+Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purpose purpose) {
   Drain();
   struct stat st;
   if (StatFolder(hostFolder, st) != 0) {
@@ -102,8 +85,10 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
   }
 
   // Stamped and watched before reading: a change during the read shows as a new stamp or an
-  // event next time.
-  const int wd = WatchFolder(hostFolder, stamp);
+  // event next time. A folder only walked through is not watched (a search there re-stats),
+  // unless it was before.
+  const bool watch = purpose == Purpose::Search || (it != slots_.end() && it->second.wd >= 0);
+  const int wd = watch ? WatchFolder(hostFolder, stamp) : -1;
   Result<std::shared_ptr<const FolderIndex>> index = FolderIndex::Read(hostFolder);
   if (!index) {
     if (wd >= 0 && watchers_.find(wd) == watchers_.end()) watches_.Remove(wd);
@@ -118,7 +103,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder) {
     lru_.splice(lru_.begin(), lru_, it->second.lru);
   }
   Slot& slot = it->second;
-  Keep(slot, *index);
+  slot.index = std::move(*index);
   slot.stamp = stamp;
   slot.racy = IsRacy(stamp);
   Attach(slot, wd);  // before a slot goes: the watch may be the one it leaves
@@ -203,39 +188,18 @@ void FolderCache::Detach(Slot& slot) {
   slot.watched = false;
 }
 
-void FolderCache::Keep(Slot& slot, std::shared_ptr<const FolderIndex> index) {
-  Kept& kept = KeptIndexes();
-  const std::lock_guard<std::mutex> hold(kept.lock);
-  if (slot.index) kept.caches.erase(slot.index.get());
-  slot.index = std::move(index);
-  kept.caches[slot.index.get()] = this;
-}
-
 void FolderCache::Drop(const std::string& hostFolder) {
   const auto it = slots_.find(hostFolder);
   Detach(it->second);
-  {
-    Kept& kept = KeptIndexes();
-    const std::lock_guard<std::mutex> hold(kept.lock);
-    kept.caches.erase(it->second.index.get());
-  }
   lru_.erase(it->second.lru);
   slots_.erase(it);
 }
 
-std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchFor(const FolderIndex& index) {
-  FolderCache* cache = nullptr;
-  {
-    Kept& kept = KeptIndexes();
-    const std::lock_guard<std::mutex> hold(kept.lock);
-    const auto found = kept.caches.find(&index);
-    if (found == kept.caches.end()) return nullptr;
-    cache = found->second;
-  }
-  for (auto& [folder, slot] : cache->slots_) {
-    if (slot.index.get() == &index) return cache->VouchOf(slot);
-  }
-  return nullptr;
+std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchFor(const std::string& hostFolder,
+                                                                const FolderIndex& index) {
+  const auto it = slots_.find(hostFolder);
+  if (it == slots_.end() || it->second.index.get() != &index) return nullptr;
+  return VouchOf(it->second);
 }
 
 std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchOf(Slot& slot) {

@@ -8,9 +8,9 @@
 // past the index is trusted on the stat alone.
 //
 // An entry's size, times or mode change without the folder's stamp changing, so the stats an
-// index took are stale in general. Kept folders are watched (inotify; large ones, and every one
-// once a large one is), the watch added before the index is read; while it has told of no change
-// since, the index's stats are still the host's, and a search need not take them again
+// index took are stale in general. Folders kept for searches are watched (inotify; large ones, and
+// every one once a large one is), the watch added before the index is read; while it has told of no
+// change since, the index's stats are still the host's, and a search need not take them again
 // (VouchFor).
 #pragma once
 
@@ -40,19 +40,20 @@ class FolderCache {
   static constexpr off_t kWatchFromSize = 1 << 20;
   explicit FolderCache(size_t capacity = 64, off_t watchFromSize = kWatchFromSize)
       : capacity_(capacity > 0 ? capacity : 1), watchFromSize_(watchFromSize) {}
-  // Searches find their cache by the index they hold (VouchFor), so it stays where it is.
+  // Slots are watched by their addresses.
   FolderCache(const FolderCache&) = delete;
   FolderCache& operator=(const FolderCache&) = delete;
-  ~FolderCache();
 
   struct Lookup {
     // Its names as of this call; the entries' stats are taken when first needed
     // (FolderIndex::TakeDetails), and are as of this call only where that call says so.
     std::shared_ptr<const FolderIndex> index;
   };
+  // A folder read for a search is watched; one only walked through is not, unless it was.
+  enum class Purpose { Walk, Search };
   // The folder's index, read anew when the folder changed. Errors: ERROR_PATH_NOT_FOUND (no
   // such folder or not a folder), ERROR_ACCESS_DENIED (unreadable).
-  Result<Lookup> Get(const std::string& hostFolder);
+  Result<Lookup> Get(const std::string& hostFolder, Purpose purpose = Purpose::Walk);
 
   // What a folder's watch vouches for: the stats its index took are still the host's, but for
   // the entries listed, whose stats change unseen by that watch: all that readdir does not call
@@ -60,10 +61,10 @@ class FolderCache {
   struct Vouch {
     std::vector<uint32_t> unwatched;  // positions in the index, ascending
   };
-  // For a search on an index the last Get of its folder gave out: what the folder's watch
+  // For a search on `index`, the last Get of `hostFolder` gave out: what the folder's watch
   // vouches for, as of this call; nullptr for nothing (no watch, a change told since the index
-  // was read, an index no longer kept, its cache gone).
-  static std::shared_ptr<const Vouch> VouchFor(const FolderIndex& index);
+  // was read, an index no longer kept).
+  std::shared_ptr<const Vouch> VouchFor(const std::string& hostFolder, const FolderIndex& index);
 
   // A small stable number for a folder, for searches whose state must fit a few bytes.
   uint32_t FolderId(const std::string& hostFolder);
@@ -95,7 +96,6 @@ class FolderCache {
   void Drain();
   void Attach(Slot& slot, int wd);
   void Detach(Slot& slot);
-  void Keep(Slot& slot, std::shared_ptr<const FolderIndex> index);  // registered for VouchFor
   void Drop(const std::string& hostFolder);
   std::shared_ptr<const Vouch> VouchOf(Slot& slot);
 

@@ -38,16 +38,14 @@ void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
 }
 
 Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,
-                         std::optional<Win32Pattern> pattern, bool withDots, bool statsCurrent)
+                         std::optional<Win32Pattern> pattern, bool withDots, bool statsCurrent,
+                         std::shared_ptr<const FolderCache::Vouch> vouch)
     : index_(std::move(index)),
       hostFolder_(std::move(hostFolder)),
       pattern_(std::move(pattern)),
       withDots_(withDots),
-      statsCurrent_(statsCurrent) {
-  if (statsCurrent_ || !index_ || !pattern_) return;  // one named entry is stat'ed alone
-  vouch_ = FolderCache::VouchFor(*index_);
-  if (vouch_ && vouch_->unwatched.empty()) statsCurrent_ = true;
-}
+      statsCurrent_(statsCurrent || (vouch && vouch->unwatched.empty())),
+      vouch_(std::move(vouch)) {}
 
 Win32Search Win32Search::Device(std::string name, uint32_t attributes) {
   Win32Search search(nullptr, {}, std::nullopt, false, true);

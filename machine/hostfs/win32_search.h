@@ -36,7 +36,8 @@ class Win32Search {
  private:
   friend class FileSystem;
   Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,
-              std::optional<Win32Pattern> pattern, bool withDots, bool statsCurrent);
+              std::optional<Win32Pattern> pattern, bool withDots, bool statsCurrent,
+              std::shared_ptr<const FolderCache::Vouch> vouch = nullptr);
   bool Matches(size_t position) const;
   bool Skip();  // moves position_ to the next match; false when none is left
   EntryInfo InfoOf(size_t position);

@@ -73,10 +73,10 @@ const std::string& BigFolder() {
   return dir;
 }
 
-// Whether the cache vouches for the stats of the folder's index as of now.
-bool Vouched(FileSystem& fs, const std::string& hostFolder) {
-  Result<FolderCache::Lookup> look = fs.folders().Get(hostFolder);
-  return look && FolderCache::VouchFor(*look->index) != nullptr;
+// Whether the cache vouches for the stats of the folder's index, read for a search, as of now.
+bool Vouched(FolderCache& cache, const std::string& hostFolder) {
+  Result<FolderCache::Lookup> look = cache.Get(hostFolder, FolderCache::Purpose::Search);
+  return look && cache.VouchFor(hostFolder, *look->index) != nullptr;
 }
 
 TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
@@ -117,10 +117,10 @@ TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
     if (c.setUp) c.setUp(tree_, dir);
     const std::string pattern = "C:\\" + rel + "\\*";
     FileSystem fs(Config());
-    ASSERT_TRUE(fs.folders().Get(big));
+    ASSERT_TRUE(fs.folders().Get(big, FolderCache::Purpose::Search));
     const Lines first = Listing(fs, pattern);
     EXPECT_EQ(Listing(fs, pattern), first) << c.what;
-    EXPECT_TRUE(Vouched(fs, dir)) << c.what << ": an unchanged folder is vouched for";
+    EXPECT_TRUE(Vouched(fs.folders(), dir)) << c.what << ": an unchanged folder is vouched for";
     c.change(tree_, dir);
     const Lines second = Listing(fs, pattern);
     EXPECT_NE(second, first) << c.what;
@@ -136,7 +136,7 @@ TEST_F(FileSystemTest, ChangesDuringAListingShowInTheNext) {
   const std::string dir = tree_.Folder("busy");
   for (int i = 0; i < 40; ++i) tree_.File("busy/file " + std::to_string(100 + i), "x");
   FileSystem fs(Config());
-  ASSERT_TRUE(fs.folders().Get(BigFolder()));
+  ASSERT_TRUE(fs.folders().Get(BigFolder(), FolderCache::Purpose::Search));
   Result<Win32Search> search = fs.FindFirstFile("C:\\busy\\*");
   ASSERT_TRUE(search);
   FoundEntry e;
@@ -186,31 +186,23 @@ TEST(FolderWatchTest, OneFolderByTwoPathsSharesItsWatch) {
   const std::string other = tree.Folder("other");
   const size_t inotifyBefore = InotifyInherited().size();
 
-  std::shared_ptr<const FolderIndex> kept;
   {
     FolderCache cache(2, 0);
-    const auto vouched = [&](const std::string& folder) {
-      Result<FolderCache::Lookup> look = cache.Get(folder);
-      return look && FolderCache::VouchFor(*look->index) != nullptr;
-    };
-    ASSERT_TRUE(vouched(real));
-    ASSERT_TRUE(vouched(alias));
+    ASSERT_TRUE(Vouched(cache, real));
+    ASSERT_TRUE(Vouched(cache, alias));
     const std::vector<bool> inherited = InotifyInherited();
     EXPECT_EQ(inherited.size(), inotifyBefore + 1) << "one instance for the cache";
     EXPECT_EQ(std::count(inherited.begin(), inherited.end(), true), 0);
 
-    ASSERT_TRUE(vouched(other));  // the least recently used, `real`, goes
-    EXPECT_TRUE(vouched(alias)) << "the shared watch stays";
+    ASSERT_TRUE(Vouched(cache, other));  // the least recently used, `real`, goes
+    EXPECT_TRUE(Vouched(cache, alias)) << "the shared watch stays";
     Append(real + "/a.txt", "grown");
-    EXPECT_FALSE(vouched(alias));
-    EXPECT_TRUE(vouched(other));
+    EXPECT_FALSE(Vouched(cache, alias));
+    EXPECT_TRUE(Vouched(cache, other));
     // Read anew, dropping `alias`, whose watch is the one `real` gets again: nothing seen yet.
-    ASSERT_TRUE(vouched(real));
-    kept = cache.Get(real)->index;
-    EXPECT_NE(FolderCache::VouchFor(*kept), nullptr);
+    ASSERT_TRUE(Vouched(cache, real));
   }
-  EXPECT_EQ(FolderCache::VouchFor(*kept), nullptr) << "its cache is gone";
-  EXPECT_EQ(InotifyInherited().size(), inotifyBefore);
+  EXPECT_EQ(InotifyInherited().size(), inotifyBefore) << "the instance goes with its cache";
 }
 
 // The first watch costs the process's end a wait, which a small folder does not repay: it is
@@ -223,15 +215,17 @@ TEST(FolderWatchTest, SmallFoldersAreWatchedOnlyOnceALargeOneIs) {
   const std::string& big = BigFolder();
   const size_t inotifyBefore = InotifyInherited().size();
   FolderCache cache;
-  const auto vouched = [&](const std::string& folder) {
-    Result<FolderCache::Lookup> look = cache.Get(folder);
-    return look && FolderCache::VouchFor(*look->index) != nullptr;
-  };
-  EXPECT_FALSE(vouched(small));
+  EXPECT_FALSE(Vouched(cache, small));
   EXPECT_EQ(InotifyInherited().size(), inotifyBefore) << "no instance made for it";
-  EXPECT_TRUE(vouched(big));
-  EXPECT_TRUE(vouched(later));
-  EXPECT_FALSE(vouched(small)) << "read before: watched once it is read anew";
+  EXPECT_TRUE(Vouched(cache, big));
+  EXPECT_TRUE(Vouched(cache, later));
+  EXPECT_FALSE(Vouched(cache, small)) << "read before: watched once it is read anew";
+  // A folder only walked through, as the path of the current directory is at start, costs no
+  // watch: a search there re-stats its entries.
+  const std::string walked = tree.Folder("walked");
+  tree.File("walked/a");
+  ASSERT_TRUE(cache.Get(walked));
+  EXPECT_FALSE(Vouched(cache, walked));
 }
 
 // Events lost to a full queue may be any folder's: none is vouched for after.
@@ -242,12 +236,8 @@ TEST(FolderWatchTest, AnOverflowedQueueLeavesNoFolderVouchedFor) {
   tree.File("busy/b");
   tree.File("quiet/c");
   FolderCache cache(64, 0);
-  const auto vouched = [&](const std::string& folder) {
-    Result<FolderCache::Lookup> look = cache.Get(folder);
-    return look && FolderCache::VouchFor(*look->index) != nullptr;
-  };
-  ASSERT_TRUE(vouched(busy));
-  ASSERT_TRUE(vouched(quiet));
+  ASSERT_TRUE(Vouched(cache, busy));
+  ASSERT_TRUE(Vouched(cache, quiet));
   int limit = 16384;
   if (FILE* f = fopen("/proc/sys/fs/inotify/max_queued_events", "r")) {
     if (fscanf(f, "%d", &limit) != 1) limit = 16384;
@@ -255,8 +245,8 @@ TEST(FolderWatchTest, AnOverflowedQueueLeavesNoFolderVouchedFor) {
   }
   // Alternating, so that the kernel cannot fold each event into the one before.
   for (int i = 0; i <= limit; ++i) SetTimes(busy + (i % 2 ? "/a" : "/b"), 1000000000 + i);
-  EXPECT_FALSE(vouched(quiet));
-  EXPECT_FALSE(vouched(busy));
+  EXPECT_FALSE(Vouched(cache, quiet));
+  EXPECT_FALSE(Vouched(cache, busy));
 }
 
 }  // namespace
