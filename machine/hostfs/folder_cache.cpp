@@ -79,6 +79,11 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
       if (current) slot.racy = IsRacy(stamp);
     }
     if (current) {
+      // A folder walked through before is watched at its first search, if its stats are still
+      // to be taken: they are taken after the watch is in place.
+      if (purpose == Purpose::Search && slot.wd < 0 && !slot.index->DetailsTaken()) {
+        Attach(slot, WatchFolder(hostFolder, stamp));
+      }
       lru_.splice(lru_.begin(), lru_, slot.lru);
       return Lookup{slot.index};
     }

@@ -102,6 +102,7 @@ class FolderIndex {
   // Takes every entry's stat and assigns the aliases, once for the index; true when this call
   // did, so the stats are as of now.
   bool TakeDetails() const;
+  bool DetailsTaken() const { return detailed_; }
   // As stat'ed by TakeDetails (the inode number aside: only the aliases' order needs it).
   HostStat Stat(size_t i) const;
 

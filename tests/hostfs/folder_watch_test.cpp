@@ -219,13 +219,17 @@ TEST(FolderWatchTest, SmallFoldersAreWatchedOnlyOnceALargeOneIs) {
   EXPECT_EQ(InotifyInherited().size(), inotifyBefore) << "no instance made for it";
   EXPECT_TRUE(Vouched(cache, big));
   EXPECT_TRUE(Vouched(cache, later));
-  EXPECT_FALSE(Vouched(cache, small)) << "read before: watched once it is read anew";
+  EXPECT_TRUE(Vouched(cache, small)) << "read before, its stats still to be taken";
   // A folder only walked through, as the path of the current directory is at start, costs no
-  // watch: a search there re-stats its entries.
-  const std::string walked = tree.Folder("walked");
+  // watch; its first search adds one while its stats are still to be taken, not after.
+  const std::string walked = tree.Folder("walked"), searched = tree.Folder("searched");
   tree.File("walked/a");
+  tree.File("searched/a");
   ASSERT_TRUE(cache.Get(walked));
-  EXPECT_FALSE(Vouched(cache, walked));
+  ASSERT_TRUE(cache.Get(searched));
+  cache.Get(searched)->index->TakeDetails();
+  EXPECT_TRUE(Vouched(cache, walked));
+  EXPECT_FALSE(Vouched(cache, searched)) << "its stats were taken before any watch";
 }
 
 // Events lost to a full queue may be any folder's: none is vouched for after.
