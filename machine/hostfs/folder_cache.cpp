@@ -27,16 +27,10 @@ int StatFolder(const std::string& hostFolder, struct stat& st) {
 
 // The folder's names by readdir alone.
 Result<std::vector<std::string>> ReadNames(const std::string& hostFolder) {
-  const int fd = OpenHostFolder(hostFolder, O_RDONLY);
-  if (fd < 0) return FolderOpenError(errno);
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
-  if (!dir) {
-    const int err = errno;
-    close(fd);
-    return FolderOpenError(err);
-  }
+  Result<OpenFolder> dir = OpenFolderForReading(hostFolder);
+  if (!dir) return dir.error();
   std::vector<std::string> names;
-  const Status read = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t) {
+  const Status read = ForEachEntry(dir->get(), [&](std::string_view name, uint8_t) {
     names.emplace_back(name);
     return Status{};
   });
@@ -212,16 +206,11 @@ std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchOf(Slot& slot) {
   if (!slot.watched) return nullptr;
   if (slot.vouch) return slot.vouch;
   // Which entries the watch cannot answer for, by readdir's type: all but regular files.
-  const int fd = OpenHostFolder(*slot.folder, O_RDONLY);
-  if (fd < 0) return nullptr;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
-  if (!dir) {
-    close(fd);
-    return nullptr;
-  }
+  Result<OpenFolder> dir = OpenFolderForReading(*slot.folder);
+  if (!dir) return nullptr;
   auto vouch = std::make_shared<Vouch>();
   const FolderIndex& index = *slot.index;
-  const Status read = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t type) {
+  const Status read = ForEachEntry(dir->get(), [&](std::string_view name, uint8_t type) {
     if (type == DT_REG) return Status{};
     // A name the index lacks came since it was read, and its event will tell.
     const std::optional<size_t> i = index.Find(name);

@@ -4,12 +4,18 @@
 #include <dirent.h>
 
 #include <cerrno>
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "machine/hostfs/result.h"
 #include "machine/hostfs/win_error.h"
 
 namespace machine::hostfs {
+
+using OpenFolder = std::unique_ptr<DIR, int (*)(DIR*)>;
+// A host folder of any path length opened for readdir. Errors: as FolderOpenError gives them.
+Result<OpenFolder> OpenFolderForReading(const std::string& hostFolder);
 
 // Calls take(name, type) for each entry of `dir` but "." and "..", type being readdir's d_type,
 // until one fails; that failure, a failed read's error, or success.

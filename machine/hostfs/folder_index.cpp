@@ -107,14 +107,9 @@ struct FolderIndex::Unsorted {
 };
 
 Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& hostFolder) {
-  const int fd = OpenHostFolder(hostFolder, O_RDONLY);
-  if (fd < 0) return FolderOpenError(errno);
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(fd), closedir);
-  if (!dir) {
-    const int err = errno;
-    close(fd);
-    return FolderOpenError(err);
-  }
+  Result<OpenFolder> dir = OpenFolderForReading(hostFolder);
+  if (!dir) return dir.error();
+  const int fd = dirfd(dir->get());
   Unsorted read;
   // Room for every entry the folder's size allows, so the lists never move as they grow;
   // untouched room costs no memory.
@@ -125,7 +120,7 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
     read.types.reserve(guess);
     read.text.reserve(guess * 16);
   }
-  const Status listed = ForEachEntry(dir.get(), [&](std::string_view name, uint8_t type) {
+  const Status listed = ForEachEntry(dir->get(), [&](std::string_view name, uint8_t type) {
     // Offsets are 32 bits, for the names and for their folded forms, which can be half as long
     // again: a folder with more than 2 GiB of names is beyond the machine.
     if (read.text.size() + name.size() > UINT32_MAX / 2) return Status{ERROR_NOT_ENOUGH_MEMORY};
