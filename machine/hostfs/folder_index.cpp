@@ -405,11 +405,10 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
   // The entries of that extension, and the ones of another whose stat may say they have no
   // birth time (a folder or link can lead to another file system): that decides the ages of all.
   std::vector<size_t> stated;
-  size_t groupSize = 0;
   for (size_t k = 0; k < size(); ++k) {
     if (earlyExtensionOf_[k] == id) stated.push_back(k);
   }
-  groupSize = stated.size();
+  const size_t groupSize = stated.size();
   if (groupSize == 0) return;
   for (size_t k = 0; k < size(); ++k) {
     if (earlyExtensionOf_[k] != id && kinds_[k] != Kind::Other && kinds_[k] != Kind::Gone) {

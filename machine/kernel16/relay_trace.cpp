@@ -10,10 +10,11 @@ namespace {
 
 std::atomic<RelayTrace*> gArmed{nullptr};
 
+constexpr char kHexDigits[] = "0123456789ABCDEF";
+
 void AppendHex32(std::string& line, uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
   char text[10] = {'0', 'x'};
-  for (int k = 0; k < 8; ++k) text[2 + k] = kDigits[value >> (28 - 4 * k) & 0xF];
+  for (int k = 0; k < 8; ++k) text[2 + k] = kHexDigits[value >> (28 - 4 * k) & 0xF];
   line.append(text, sizeof text);
 }
 
@@ -34,8 +35,7 @@ void AppendString(std::string& line, std::string& text, const platform::Memory& 
       line += '\\';
       line += c;
     } else if (byte < 0x20 || byte == 0x7F) {
-      static constexpr char kDigits[] = "0123456789ABCDEF";
-      const char escaped[] = {'\\', 'x', kDigits[byte >> 4], kDigits[byte & 0xF]};
+      const char escaped[] = {'\\', 'x', kHexDigits[byte >> 4], kHexDigits[byte & 0xF]};
       line.append(escaped, sizeof escaped);
     } else {
       line += c;
