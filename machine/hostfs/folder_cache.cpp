@@ -65,7 +65,9 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
   auto it = slots_.find(hostFolder);
   if (it != slots_.end() && it->second.stamp == stamp) {
     Slot& slot = it->second;
-    bool current = !slot.racy;
+    // Not racy: nothing in the folder changed since the read, or its stamp would show it.
+    const bool unchangedSinceRead = !slot.racy;
+    bool current = unchangedSinceRead;
     if (slot.racy) {
       Result<std::vector<std::string>> names = ReadNames(hostFolder);
       if (!names) return names.error();
@@ -74,9 +76,11 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
     }
     if (current) {
       // A folder walked through before is watched at its first search, if its stats are still
-      // to be taken: they are taken after the watch is in place.
+      // to be taken: they are taken after the watch is in place. The types its read gave are
+      // as good as read under the watch when nothing changed since.
       if (purpose == Purpose::Search && slot.wd < 0 && !slot.index->DetailsTaken()) {
         Attach(slot, WatchFolder(hostFolder, stamp));
+        slot.readWatched = slot.wd >= 0 && unchangedSinceRead;
       }
       lru_.splice(lru_.begin(), lru_, slot.lru);
       return Lookup{slot.index};
@@ -105,6 +109,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
   slot.index = std::move(*index);
   slot.stamp = stamp;
   slot.racy = IsRacy(stamp);
+  slot.readWatched = wd >= 0;
   Attach(slot, wd);  // before a slot goes: the watch may be the one it leaves
   if (slots_.size() > capacity_) Drop(lru_.back());
   return Lookup{slot.index};
@@ -205,11 +210,19 @@ std::shared_ptr<const FolderCache::Vouch> FolderCache::VouchOf(Slot& slot) {
   Drain();
   if (!slot.watched) return nullptr;
   if (slot.vouch) return slot.vouch;
-  // Which entries the watch cannot answer for, by readdir's type: all but regular files.
-  Result<OpenFolder> dir = OpenFolderForReading(*slot.folder);
-  if (!dir) return nullptr;
+  // Which entries the watch cannot answer for, by readdir's type: all but regular files. An
+  // index read before its watch may hold types that changed unseen since, so they are read anew.
   auto vouch = std::make_shared<Vouch>();
   const FolderIndex& index = *slot.index;
+  if (slot.readWatched) {
+    for (size_t i = 0; i < index.size(); ++i) {
+      if (!index.ReadAsFile(i)) vouch->unwatched.push_back(static_cast<uint32_t>(i));
+    }
+    slot.vouch = std::move(vouch);
+    return slot.vouch;
+  }
+  Result<OpenFolder> dir = OpenFolderForReading(*slot.folder);
+  if (!dir) return nullptr;
   const Status read = ForEachEntry(dir->get(), [&](std::string_view name, uint8_t type) {
     if (type == DT_REG) return Status{};
     // A name the index lacks came since it was read, and its event will tell.

@@ -88,6 +88,8 @@ class FolderCache {
     const std::string* folder = nullptr;  // its key
     int wd = -1;                          // the folder's watch; -1 for none
     bool watched = false;  // by a live watch that has told of no change since the read
+    // Its index was read with the watch in place, so the types readdir gave it are current too.
+    bool readWatched = false;
     std::shared_ptr<const Vouch> vouch;  // worked out when first asked for
   };
   static bool IsRacy(const Stamp& stamp);

@@ -315,6 +315,8 @@ FolderIndex::Kind FolderIndex::KindOfType(uint8_t direntType) {
   switch (direntType) {
     case DT_DIR:
       return Kind::Directory;
+    case DT_REG:
+      return Kind::File;
     case DT_LNK:  // what it leads to is what counts
     case DT_UNKNOWN:
       return Kind::Unknown;
@@ -411,7 +413,8 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
   const size_t groupSize = stated.size();
   if (groupSize == 0) return;
   for (size_t k = 0; k < size(); ++k) {
-    if (earlyExtensionOf_[k] != id && kinds_[k] != Kind::Other && kinds_[k] != Kind::Gone) {
+    if (earlyExtensionOf_[k] != id &&
+        (kinds_[k] == Kind::Directory || kinds_[k] == Kind::Unknown)) {
       stated.push_back(k);
     }
   }

@@ -92,6 +92,9 @@ class FolderIndex {
   // lookups do not find it and searches leave it out, as if it were not there. Known from
   // readdir's type for most entries; a link or an entry of unknown type is stat'ed alone.
   bool Present(size_t i) const;
+  // Whether readdir called the entry a regular file (a link or an entry of unknown type is
+  // none, whatever it leads to).
+  bool ReadAsFile(size_t i) const { return kinds_[i] == Kind::File; }
   // The upper-case 8.3 form: the name itself, or the alias.
   std::string_view ShortName(size_t i) const;
   // The alias; empty when the name is its own short form.
@@ -112,7 +115,9 @@ class FolderIndex {
   bool SameNames(const std::vector<std::string>& names) const;
 
  private:
-  enum class Kind : uint8_t { Unknown, Directory, Other, Gone };
+  // Directory, File and Other (a device, pipe or socket) as readdir tells; an Unknown one is
+  // stat'ed when asked for and becomes a Directory, Other or Gone.
+  enum class Kind : uint8_t { Unknown, Directory, File, Other, Gone };
   struct Unsorted;
   // What a listing reports of an entry's stat, in 36 bytes where a HostStat takes 80: each
   // time in one number (seconds and nanoseconds, from 1698 to 2242), any time beyond that range

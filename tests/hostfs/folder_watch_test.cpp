@@ -130,6 +130,26 @@ TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
   }
 }
 
+// A folder walked through first and searched after, as the current folder is: the types its
+// walk read stand in for a read under the watch only for regular files; a link is re-stat'ed.
+TEST_F(FileSystemTest, AFolderWalkedFirstReStatsItsLinks) {
+  tree_.File("outside/target.txt", "1");
+  const std::string dir = tree_.Folder("walked");
+  tree_.File("walked/a.txt", "a");
+  ASSERT_EQ(symlink(tree_.Host("outside/target.txt").c_str(), (dir + "/link.txt").c_str()), 0);
+  SetTimes(dir, 1000000000);  // changed long before it is read: its stamp alone is trusted
+  FileSystem fs(Config());
+  ASSERT_TRUE(fs.folders().Get(BigFolder(), FolderCache::Purpose::Search));
+  ASSERT_TRUE(fs.folders().Get(dir));
+  const Lines first = Listing(fs, "C:\\walked\\*");
+  ASSERT_TRUE(Vouched(fs.folders(), dir));
+  Append(tree_.Host("outside/target.txt"), "2345");
+  const Lines second = Listing(fs, "C:\\walked\\*");
+  EXPECT_NE(second, first);
+  FileSystem fresh(Config());
+  EXPECT_EQ(second, Listing(fresh, "C:\\walked\\*"));
+}
+
 // The first listing takes the stats; changes made while it is yielded show in the next one,
 // for entries it had reached and entries it had not.
 TEST_F(FileSystemTest, ChangesDuringAListingShowInTheNext) {
