@@ -276,8 +276,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
       index->hasAlias_[k] = !keys[k].legal || (k > 0 && index->Folded(k - 1) == index->Folded(k));
     }
   });
-  index->byFolded_.Reserve(count);
-  for (uint32_t i = 0; i < count; ++i) index->byFolded_.Insert(i);
+  index->byFolded_.InsertEach(static_cast<uint32_t>(count));
   if (!unsorted.stats.empty()) {  // details from the given stats
     index->detailed_ = true;
     index->present_.assign(count, 1);

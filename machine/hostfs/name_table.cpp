@@ -30,14 +30,35 @@ size_t NameTable::Probe(std::string_view name, uint32_t hash) const {
 }
 
 bool NameTable::Insert(uint32_t value) {
-  if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1);
   const std::string_view name = nameOf_(value);
-  const uint32_t hash = Hash(name);
+  return InsertHashed(value, name, Hash(name));
+}
+
+bool NameTable::InsertHashed(uint32_t value, std::string_view name, uint32_t hash) {
+  if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1);
   const size_t at = Probe(name, hash);
   if (slots_[at] != 0) return false;
   slots_[at] = uint64_t{hash} << 32 | (uint64_t{value} + 1);
   ++count_;
   return true;
+}
+
+void NameTable::InsertEach(uint32_t count) {
+  Reserve(count_ + count);
+  const size_t mask = slots_.size() - 1;
+  constexpr uint32_t kAhead = 16;  // a power of two: the ring of hashes taken ahead
+  uint32_t ahead[kAhead];
+  const auto hashAhead = [&](uint32_t value) {
+    const uint32_t hash = Hash(nameOf_(value));
+    __builtin_prefetch(&slots_[hash & mask]);
+    ahead[value % kAhead] = hash;
+  };
+  for (uint32_t value = 0; value < count && value < kAhead; ++value) hashAhead(value);
+  for (uint32_t value = 0; value < count; ++value) {
+    const uint32_t hash = ahead[value % kAhead];
+    InsertHashed(value, nameOf_(value), hash);
+    if (value + kAhead < count) hashAhead(value + kAhead);
+  }
 }
 
 std::optional<uint32_t> NameTable::Find(std::string_view name) const {

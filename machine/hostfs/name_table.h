@@ -22,12 +22,17 @@ class NameTable {
   void Reserve(size_t count);
   // False, and nothing changes, when nameOf(value) is already in the table.
   bool Insert(uint32_t value);
+  // Insert(0), Insert(1), ... Insert(count - 1), with the slots asked for ahead of their turn:
+  // a large table's probes go to memory, not cache.
+  void InsertEach(uint32_t count);
   std::optional<uint32_t> Find(std::string_view name) const;
 
  private:
   static uint32_t Hash(std::string_view name);
   // The slot holding the name, or the empty slot where it would go.
   size_t Probe(std::string_view name, uint32_t hash) const;
+  // Insert with the name's hash known.
+  bool InsertHashed(uint32_t value, std::string_view name, uint32_t hash);
 
   NameOf nameOf_;
   // Each slot: the name's hash in the high half, its value plus one in the low half (0: empty).

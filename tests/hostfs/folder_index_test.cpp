@@ -68,6 +68,33 @@ TEST(FolderIndex, AnEntrysAliasAloneIsTheOneTheWholeFolderGives) {
   }
 }
 
+// Every name is found as it is; another case of it finds the first listed of its twins.
+TEST(FolderIndex, LookupsFindEachNameAndTheFirstListedTwin) {
+  std::vector<HostEntry> entries;
+  for (int n = 0; n < 300; ++n) {
+    const std::string name = "entry " + std::to_string(n * 7919 % 1000) + ".txt";
+    entries.push_back({name, {}});
+    if (n % 3 == 0) entries.push_back({"ENTRY" + name.substr(5), {}});
+  }
+  entries.push_back({"caf\xC3\xA9", {}});
+  entries.push_back({"CAF\xC3\x89", {}});
+  const auto index = FolderIndex::FromEntries(entries);
+  for (const HostEntry& e : entries) {
+    const std::optional<size_t> found = index->Find(e.name);
+    ASSERT_TRUE(found) << e.name;
+    EXPECT_EQ(index->entries()[*found].name, e.name);
+  }
+  for (const auto& [asked, first] :
+       {std::pair<std::string, std::string>{"Entry 0.TXT", "ENTRY 0.txt"},
+        {"eNtRy 919.txt", "entry 919.txt"},
+        {"Caf\xC3\xA9", "CAF\xC3\x89"}}) {
+    const std::optional<size_t> found = index->Find(asked);
+    ASSERT_TRUE(found) << asked;
+    EXPECT_EQ(index->entries()[*found].name, first) << asked;
+  }
+  EXPECT_EQ(index->Find("entry 1000.txt"), std::nullopt);
+}
+
 // The stats come back as given: times kept in one number each at their range's ends, and
 // times beyond it (kept aside), sizes past 4 GiB, and the birth time's presence.
 TEST(FolderIndex, StatsComeBackAsGiven) {
