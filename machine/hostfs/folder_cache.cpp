@@ -60,7 +60,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
     return FolderOpenError(errno);
   }
   if (!S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND;
-  const Stamp stamp{st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim};
+  const Stamp stamp = Stamp::Of(st);
 
   auto it = slots_.find(hostFolder);
   if (it != slots_.end() && it->second.stamp == stamp) {
@@ -122,8 +122,7 @@ int FolderCache::WatchFolder(const std::string& hostFolder, const Stamp& stamp) 
   if (fd >= 0) {
     struct stat st;
     // The watch is on the folder the stamp is of, else on none.
-    if (fstat(fd, &st) == 0 &&
-        stamp == Stamp{st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim}) {
+    if (fstat(fd, &st) == 0 && stamp == Stamp::Of(st)) {
       wd = watches_.Add(fd);
     }
     close(fd);

@@ -78,6 +78,9 @@ class FolderCache {
     off_t size = 0;
     nlink_t nlink = 0;
     timespec mtime{};
+    static Stamp Of(const struct stat& st) {
+      return {st.st_dev, st.st_ino, st.st_size, st.st_nlink, st.st_mtim};
+    }
     bool operator==(const Stamp& o) const;
   };
   struct Slot {

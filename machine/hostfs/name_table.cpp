@@ -29,20 +29,6 @@ size_t NameTable::Probe(std::string_view name, uint32_t hash) const {
   }
 }
 
-bool NameTable::Insert(uint32_t value) {
-  const std::string_view name = nameOf_(value);
-  return InsertHashed(value, name, Hash(name));
-}
-
-bool NameTable::InsertHashed(uint32_t value, std::string_view name, uint32_t hash) {
-  if ((count_ + 1) * 2 > slots_.size()) Reserve(count_ + 1);
-  const size_t at = Probe(name, hash);
-  if (slots_[at] != 0) return false;
-  slots_[at] = uint64_t{hash} << 32 | (uint64_t{value} + 1);
-  ++count_;
-  return true;
-}
-
 void NameTable::InsertEach(uint32_t count) {
   Reserve(count_ + count);
   const size_t mask = slots_.size() - 1;
@@ -56,7 +42,11 @@ void NameTable::InsertEach(uint32_t count) {
   for (uint32_t value = 0; value < count && value < kAhead; ++value) hashAhead(value);
   for (uint32_t value = 0; value < count; ++value) {
     const uint32_t hash = ahead[value % kAhead];
-    InsertHashed(value, nameOf_(value), hash);
+    const size_t at = Probe(nameOf_(value), hash);
+    if (slots_[at] == 0) {
+      slots_[at] = uint64_t{hash} << 32 | (uint64_t{value} + 1);
+      ++count_;
+    }
     if (value + kAhead < count) hashAhead(value + kAhead);
   }
 }

@@ -18,21 +18,18 @@ class NameTable {
   using NameOf = std::function<std::string_view(uint32_t value)>;
   explicit NameTable(NameOf nameOf) : nameOf_(std::move(nameOf)) {}
 
-  // Room for `count` names without growing.
-  void Reserve(size_t count);
-  // False, and nothing changes, when nameOf(value) is already in the table.
-  bool Insert(uint32_t value);
-  // Insert(0), Insert(1), ... Insert(count - 1), with the slots asked for ahead of their turn:
-  // a large table's probes go to memory, not cache.
+  // Adds the values 0 to count - 1 in that order; a value whose name is already in the table
+  // leaves it as it is. The slots are asked for ahead of their turn: a large table's probes go
+  // to memory, not cache.
   void InsertEach(uint32_t count);
   std::optional<uint32_t> Find(std::string_view name) const;
 
  private:
   static uint32_t Hash(std::string_view name);
+  // Room for `count` names without growing.
+  void Reserve(size_t count);
   // The slot holding the name, or the empty slot where it would go.
   size_t Probe(std::string_view name, uint32_t hash) const;
-  // Insert with the name's hash known.
-  bool InsertHashed(uint32_t value, std::string_view name, uint32_t hash);
 
   NameOf nameOf_;
   // Each slot: the name's hash in the high half, its value plus one in the low half (0: empty).

@@ -4,8 +4,8 @@
 // Lines are held in a buffer and go to the trace's file when it is full, when asked (Flush) and
 // when the trace goes, so a traced call costs no write of its own. A fatal signal, and the end
 // deadline that ends a busy machine, write out the lines held before the process goes, so the
-// trace still ends with the last call made. A write
-// that fails is told once on standard error; the trace stops there and the program goes on.
+// trace still ends with the last call made. A write that fails is told once on standard error;
+// the trace stops there and the program goes on.
 #pragma once
 
 #include <csignal>
