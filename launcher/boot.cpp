@@ -11,7 +11,7 @@
 
 #include "launcher/run_program.h"
 #include "machine/machine.h"
-#include "machine/terminal/terminal_window.h"
+#include "machine/terminal/window/terminal_window.h"
 #include "platform/fault.h"
 
 namespace launcher {

@@ -9,7 +9,7 @@
 #include "machine/hostfs/drive_map.h"
 #include "machine/profiles.h"
 #include "machine/terminal/front_end_factory.h"
-#include "machine/terminal/message_box.h"
+#include "machine/terminal/window/message_box.h"
 
 namespace launcher {
 

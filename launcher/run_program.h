@@ -3,7 +3,7 @@
 #pragma once
 
 #include "machine/machine.h"
-#include "machine/terminal/terminal_window.h"
+#include "machine/terminal/window/terminal_window.h"
 
 namespace launcher {
 

@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/terminal/fatal_signals.h"
+#include "machine/signals/fatal_signals.h"
 #include "machine/win32/export_table.h"
 #include "platform/memory.h"
 

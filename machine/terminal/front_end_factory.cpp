@@ -4,8 +4,8 @@
 
 #include <cstdlib>
 
-#include "machine/terminal/curses_front_end.h"
-#include "machine/terminal/plain_front_end.h"
+#include "machine/terminal/curses/curses_front_end.h"
+#include "machine/terminal/plain/plain_front_end.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

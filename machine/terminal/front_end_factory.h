@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/terminal/front_end.h"
+#include "machine/terminal/window/front_end.h"
 
 namespace machine::terminal {
 

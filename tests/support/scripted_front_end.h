@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "machine/terminal/front_end.h"
+#include "machine/terminal/window/front_end.h"
 #include "tests/support/recording_consoles.h"
 
 namespace test_support {

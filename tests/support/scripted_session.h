@@ -6,7 +6,7 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "machine/terminal/terminal_window.h"
+#include "machine/terminal/window/terminal_window.h"
 #include "tests/support/scripted_front_end.h"
 
 namespace test_support {

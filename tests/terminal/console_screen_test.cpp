@@ -1,4 +1,4 @@
-#include "machine/terminal/console_screen.h"
+#include "machine/terminal/console/console_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Started programs on consoles of their own: a pty as their controlling terminal, what they
 // write read by libvterm, keys going back, the end in the caption, SIGHUP on close and SIGWINCH
 // on a resize. Driven through the machine's launcher, as CreateProcess starts them.
-#include "machine/terminal/console_window.h"
+#include "machine/terminal/console/console_window.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "machine/terminal/consoles.h"
-#include "machine/terminal/event_loop.h"
+#include "machine/terminal/console/consoles.h"
+#include "machine/terminal/console/event_loop.h"
 
 namespace machine::terminal {
 namespace {

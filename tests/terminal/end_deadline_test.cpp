@@ -1,6 +1,6 @@
 // A program that computes without writing or reading still ends soon after an end request: the
 // deadline gives the terminal back, writes what is held and ends the process with 255.
-#include "machine/terminal/end_deadline.h"
+#include "machine/signals/end_deadline.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -15,10 +15,10 @@
 #include <string>
 
 #include "machine/machine.h"
-#include "machine/terminal/curses_front_end.h"
-#include "machine/terminal/host_terminal_guard.h"
-#include "machine/terminal/plain_front_end.h"
-#include "machine/terminal/terminal_window.h"
+#include "machine/terminal/curses/curses_front_end.h"
+#include "machine/terminal/curses/host_terminal_guard.h"
+#include "machine/terminal/plain/plain_front_end.h"
+#include "machine/terminal/window/terminal_window.h"
 #include "tests/support/fd_contents.h"
 #include "tests/support/read_until_quiet.h"
 

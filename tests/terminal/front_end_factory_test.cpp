@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/terminal/plain_front_end.h"
+#include "machine/terminal/plain/plain_front_end.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "machine/terminal/host_terminal_guard.h"
+#include "machine/terminal/curses/host_terminal_guard.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "machine/terminal/end_watch.h"
-#include "machine/terminal/fatal_signals.h"
+#include "machine/signals/end_watch.h"
+#include "machine/signals/fatal_signals.h"
 #include "tests/support/read_until_quiet.h"
 
 namespace {

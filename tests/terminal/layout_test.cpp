@@ -1,4 +1,4 @@
-#include "machine/terminal/layout.h"
+#include "machine/terminal/desktop/layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/terminal/line_editor.h"
+#include "machine/terminal/window/line_editor.h"
 
 #include <gtest/gtest.h>
 

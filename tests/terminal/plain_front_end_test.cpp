@@ -1,6 +1,6 @@
 // The plain front end through the window, with files, pipes and a pseudo-terminal in place of
 // standard input, output and error.
-#include "machine/terminal/plain_front_end.h"
+#include "machine/terminal/plain/plain_front_end.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "machine/machine.h"
-#include "machine/terminal/terminal_window.h"
+#include "machine/terminal/window/terminal_window.h"
 #include "platform/user16.h"
 #include "tests/support/fd_contents.h"
 #include "tests/support/read_until_quiet.h"

@@ -1,4 +1,4 @@
-#include "machine/terminal/screen_model.h"
+#include "machine/terminal/window/screen_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machine/terminal/system_menu.h"
+#include "machine/terminal/desktop/system_menu.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The window's settings, its exit hook and the ways the program ends, with a front end that
 // records what the window asks of it.
-#include "machine/terminal/terminal_window.h"
+#include "machine/terminal/window/terminal_window.h"
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // message-box answers and the dialog's text wrapping.
 #include <gtest/gtest.h>
 
-#include "machine/terminal/dialog_layout.h"
-#include "machine/terminal/message_box.h"
-#include "machine/terminal/utf8.h"
-#include "machine/terminal/visible_text.h"
+#include "machine/terminal/desktop/dialog_layout.h"
+#include "machine/terminal/window/message_box.h"
+#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/visible_text.h"
 #include "machine/text/utf8_locale.h"
 #include "platform/user16.h"
 

@@ -1,4 +1,4 @@
-#include "machine/terminal/window_manager.h"
+#include "machine/terminal/desktop/window_manager.h"
 
 #include <gtest/gtest.h>
 

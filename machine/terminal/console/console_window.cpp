@@ -1,0 +1,78 @@
+#include "machine/terminal/console/console_window.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace machine::terminal {
+
+ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns)
+    : pty_(std::move(pty)),
+      commandLine_(std::move(commandLine)),
+      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
+
+ConsoleWindow::~ConsoleWindow() {
+  if (pty_.master >= 0) close(pty_.master);
+}
+
+void ConsoleWindow::Started(pid_t pid) {
+  pid_ = pid;
+  startedAt_ = Clock::now();
+}
+
+void ConsoleWindow::Ended(uint32_t exitCode) {
+  exitCode_ = exitCode;
+  endedAt_ = Clock::now();
+  ReadOutput();  // what it wrote last is there before the window shows its end
+}
+
+bool ConsoleWindow::EndedSilently() const {
+  return exitCode_ && !wrote_ && endedAt_ - startedAt_ < kSilentEnd;
+}
+
+void ConsoleWindow::ReadOutput() {
+  char buffer[16384];
+  while (outputOpen_) {
+    const ssize_t n = read(pty_.master, buffer, sizeof buffer);
+    if (n > 0) {
+      wrote_ = news_ = true;
+      screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    outputOpen_ = false;  // EIO: every holder of the slave side has closed it
+  }
+}
+
+void ConsoleWindow::SendInput() {
+  while (!toProgram_.empty() && outputOpen_) {
+    const ssize_t n = write(pty_.master, toProgram_.data(), toProgram_.size());
+    if (n > 0) {
+      toProgram_.erase(0, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) return;
+    break;
+  }
+  if (!outputOpen_) toProgram_.clear();  // nobody reads them any more
+}
+
+std::string ConsoleWindow::Caption() const {
+  if (!exitCode_) return commandLine_;
+  return "(Finished, exit " + std::to_string(*exitCode_) + ") " + commandLine_;
+}
+
+void ConsoleWindow::Resize(int rows, int columns) {
+  if (rows == screen_.Rows() && columns == screen_.Columns()) return;
+  screen_.Resize(rows, columns);
+  ResizePty(pty_.master, rows, columns);
+}
+
+void ConsoleWindow::HangUp() {
+  if (Running() && pid_ > 0) kill(-pid_, SIGHUP);
+}
+
+}  // namespace machine::terminal

@@ -1,0 +1,91 @@
+#include "machine/terminal/console/consoles.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+
+namespace machine::terminal {
+
+Consoles::~Consoles() {
+  HangUpAll();
+}
+
+win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_view commandLine) {
+  std::optional<Pty> pty = OpenPty(ConsoleWindow::kDefaultRows, ConsoleWindow::kDefaultColumns);
+  if (!pty) return win32::ConsoleStart{-1, errno, std::nullopt, nullptr};
+  program.terminal = pty->slave;
+  // The console speaks what libvterm understands, whatever the host terminal is.
+  std::erase_if(program.environment, [](const std::string& e) { return e.starts_with("TERM="); });
+  program.environment.push_back("TERM=xterm-256color");
+  auto window =
+      std::make_unique<ConsoleWindow>(std::move(*pty), std::string(commandLine),
+                                      ConsoleWindow::kDefaultRows, ConsoleWindow::kDefaultColumns);
+  const win32::Spawned spawned = win32::SpawnProgram(program);
+  if (spawned.pid < 0) return win32::ConsoleStart{-1, spawned.error, std::nullopt, nullptr};
+  window->Started(spawned.pid);
+  const WindowId id = nextId_++;
+  windows_.emplace(id, std::move(window));
+  std::weak_ptr<Consoles*> self = self_;
+  return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
+                               const std::shared_ptr<Consoles*> consoles = self.lock();
+                               if (!consoles) return;
+                               if (ConsoleWindow* w = (*consoles)->Find(id)) w->Ended(exitCode);
+                             }};
+}
+
+void Consoles::AddSources(EventLoop& loop) {
+  for (auto& [id, window] : windows_) {
+    ConsoleWindow* w = window.get();
+    const short events = static_cast<short>(POLLIN | (w->InputWaiting() ? POLLOUT : 0));
+    loop.Add(w->OutputFd(), events, [w](short revents) {
+      if (revents & POLLOUT) w->SendInput();
+      if (revents & ~POLLOUT) w->ReadOutput();
+    });
+  }
+  if (children_ != nullptr) {
+    loop.Add(children_->ReadyFd(), POLLIN, [this](short) { children_->ReapEnded(); });
+  }
+}
+
+ConsoleWindow* Consoles::Find(WindowId id) {
+  const auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+const ConsoleWindow* Consoles::Find(WindowId id) const {
+  const auto it = windows_.find(id);
+  return it == windows_.end() ? nullptr : it->second.get();
+}
+
+void Consoles::Close(WindowId id) {
+  if (ConsoleWindow* w = Find(id)) w->HangUp();
+  windows_.erase(id);
+}
+
+void Consoles::HangUpAll() {
+  for (auto& [id, window] : windows_) window->HangUp();
+}
+
+void Consoles::ReapFor(std::chrono::milliseconds limit) {
+  if (children_ == nullptr) return;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  children_->ReapEnded();
+  while (children_->Running() > 0) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    pollfd fd{children_->ReadyFd(), POLLIN, 0};
+    poll(&fd, 1, static_cast<int>(left.count()));
+    children_->ReapEnded();
+  }
+}
+
+bool Consoles::AnyRunning() const {
+  for (const auto& [id, window] : windows_)
+    if (window->Running()) return true;
+  return false;
+}
+
+}  // namespace machine::terminal

@@ -1,0 +1,49 @@
+// The console windows of started programs, as the desktop's console host: a program starts on
+// a pty of its own, and its console window is kept here until the desktop lets it go. Which of
+// them are on the screen is the desktop's choice (a program that ends at once without writing
+// never shows).
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <memory>
+
+#include "machine/terminal/console/console_window.h"
+#include "machine/terminal/console/event_loop.h"
+#include "machine/terminal/desktop/window_manager.h"
+#include "machine/win32/process/console_host.h"
+
+namespace machine::terminal {
+
+class Consoles final : public win32::ConsoleHost {
+ public:
+  Consoles() = default;
+  // Hangs up every program still running on one of them.
+  ~Consoles() override;
+
+  void Watch(win32::ChildEnds& children) override { children_ = &children; }
+  win32::ConsoleStart Start(win32::SpawnRequest program, std::string_view commandLine) override;
+
+  // Every console's output and waiting keys, and the children's ends, for the next wait.
+  void AddSources(EventLoop& loop);
+  ConsoleWindow* Find(WindowId id);
+  const ConsoleWindow* Find(WindowId id) const;
+  const std::map<WindowId, std::unique_ptr<ConsoleWindow>>& All() const { return windows_; }
+  // The window goes; its program, if it still runs, gets SIGHUP.
+  void Close(WindowId id);
+  void HangUpAll();
+  // Reaps the children as they end, for `limit` at most: those just hung up go before reda.
+  void ReapFor(std::chrono::milliseconds limit);
+  bool AnyRunning() const;
+
+  static constexpr WindowId kFirstId = 1;  // below it: the program's own window
+
+ private:
+  std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
+  WindowId nextId_ = kFirstId;
+  win32::ChildEnds* children_ = nullptr;
+  // The end handlers hold it weakly: the children may be reaped after the consoles have gone.
+  std::shared_ptr<Consoles*> self_ = std::make_shared<Consoles*>(this);
+};
+
+}  // namespace machine::terminal

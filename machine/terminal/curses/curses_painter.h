@@ -1,0 +1,59 @@
+// Draws the desktop, the window and the message box onto the curses screen. A cell the host
+// cannot show as it stands is drawn visibly instead: a control character as its caret letter in
+// reverse video (ESC as "[", DEL as "?"), a character the terminal's locale cannot encode as "?".
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/terminal/console/console_screen.h"
+#include "machine/terminal/desktop/dialog_layout.h"
+#include "machine/terminal/desktop/layout.h"
+#include "machine/terminal/window/screen_model.h"
+
+namespace machine::terminal {
+
+class Painter {
+ public:
+  // Call once the screen is up: chooses colours when the terminal has them.
+  void Start(bool utf8);
+  void Desktop(int columns, int rows);
+  // A window's frame: caption bar with its boxes, both scroll bars for a buffer of `lines` x
+  // `columns` under the view, the sizing corner. An inactive program's window says how to
+  // close it.
+  struct FrameLook {
+    std::string_view caption;
+    bool focused = true, inactive = false, maximised = false;
+    int lines = 0, columns = 0;
+  };
+  void Frame(const WindowLayout& layout, const FrameLook& look, View view);
+  void Client(const ScreenModel& screen, const Rect& client, View view);
+  void Client(const ConsoleScreen& screen, const Rect& client, View view);
+  // The system menu in its box, disabled items dimmed, the focused one marked.
+  void SystemMenu(const Rect& box, bool maximised, bool minimised, size_t focus);
+  // The last row: a button per window, the focused one marked.
+  void TaskBar(const std::vector<Rect>& buttons, const std::vector<std::string>& labels,
+               size_t focused, int columns, int row);
+  void Dialog(const DialogLayout& layout, std::string_view caption, const ButtonSet& set,
+              size_t focus);
+
+ private:
+  // Draws a character of `width` cells with `room` cells left; returns the cells used.
+  int Glyph(int y, int x, char32_t ch, char32_t mark, int width, int room, unsigned attr,
+            short pair);
+  // Draws UTF-8 text clipped to `width` cells, blanks after it up to the width.
+  void Text(int y, int x, int width, std::string_view text, unsigned attr, short pair);
+  void Fill(int y, int x, int width, unsigned attr, short pair);
+  void VerticalBar(const Rect& bar, Thumb thumb);
+  void HorizontalBar(const Rect& bar, Thumb thumb);
+  short ConsolePair(int foreground, int background);
+
+  bool utf8_ = false;
+  bool color_ = false;
+  bool defaultColours_ = false;
+  bool consoleColours_ = false;  // enough colour pairs for the eight colours on each other
+};
+
+}  // namespace machine::terminal

@@ -1,0 +1,105 @@
+#include "machine/terminal/desktop/window_manager.h"
+
+#include <algorithm>
+
+namespace machine::terminal {
+
+void WindowManager::Add(WindowId id, Rect wanted) {
+  Remove(id);
+  windows_.push_back(Placement{id, wanted, false, false, View{}});
+  lastAdded_ = id;
+}
+
+void WindowManager::Remove(WindowId id) {
+  std::erase_if(windows_, [id](const Placement& p) { return p.id == id; });
+}
+
+Placement* WindowManager::Find(WindowId id) {
+  for (Placement& p : windows_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+const Placement* WindowManager::Find(WindowId id) const {
+  for (const Placement& p : windows_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+void WindowManager::Raise(WindowId id) {
+  const auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [id](const Placement& p) { return p.id == id; });
+  if (it == windows_.end()) return;
+  Placement p = *it;
+  p.minimised = false;
+  windows_.erase(it);
+  windows_.push_back(p);
+}
+
+void WindowManager::Minimise(WindowId id) {
+  const auto it = std::find_if(windows_.begin(), windows_.end(),
+                               [id](const Placement& p) { return p.id == id; });
+  if (it == windows_.end()) return;
+  Placement p = *it;
+  p.minimised = true;
+  windows_.erase(it);
+  windows_.insert(windows_.begin(), p);  // the focus goes to the one behind it
+}
+
+WindowId WindowManager::Focused() const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
+    if (!it->minimised) return it->id;
+  return kNoWindow;
+}
+
+std::vector<WindowId> WindowManager::InOrder() const {
+  std::vector<WindowId> ids;
+  for (const Placement& p : windows_) ids.push_back(p.id);
+  std::sort(ids.begin(), ids.end());
+  return ids;
+}
+
+void WindowManager::FocusNext(bool backwards) {
+  const std::vector<WindowId> ids = InOrder();
+  if (ids.empty()) return;
+  const auto at = std::find(ids.begin(), ids.end(), Focused());
+  size_t i = at == ids.end() ? 0 : static_cast<size_t>(at - ids.begin());
+  i = backwards ? (i + ids.size() - 1) % ids.size() : (i + 1) % ids.size();
+  Raise(ids[i]);
+}
+
+Rect WindowManager::Cascade(int width, int height, int screenColumns, int screenRows) const {
+  const int rows = std::max(screenRows - 1, 1);
+  Rect r{2, 1, width, height};
+  if (const Placement* last = Find(lastAdded_)) {
+    const Rect from = FrameOf(*last, screenColumns, screenRows);
+    r.x = from.x + 2;
+    r.y = from.y + 1;
+  }
+  // Back to the top left once the cascade would run off the screen.
+  if (r.x + width > screenColumns || r.y + height > rows) r.x = r.y = 0;
+  return PlaceFrame(r, screenColumns, rows);
+}
+
+Rect WindowManager::FrameOf(const Placement& p, int screenColumns, int screenRows) const {
+  const int rows = std::max(screenRows - 1, 1);
+  return p.maximised ? Rect{0, 0, screenColumns, rows} : PlaceFrame(p.wanted, screenColumns, rows);
+}
+
+WindowId WindowManager::At(int x, int y, int screenColumns, int screenRows) const {
+  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it) {
+    if (!it->minimised && FrameOf(*it, screenColumns, screenRows).Contains(x, y)) return it->id;
+  }
+  return kNoWindow;
+}
+
+std::vector<Rect> LayOutTaskBar(size_t buttons, int screenColumns, int screenRows) {
+  std::vector<Rect> out;
+  if (buttons == 0 || screenColumns <= 0) return out;
+  const int n = static_cast<int>(buttons);
+  const int width = std::clamp(screenColumns / n, 1, kTaskButtonWidth);
+  for (int i = 0; i < n; ++i) out.push_back(Rect{i * width, screenRows - 1, width, 1});
+  return out;
+}
+
+}  // namespace machine::terminal

@@ -1,0 +1,63 @@
+// The desktop's windows in z-order, with the focus on the front-most one that is not minimised:
+// where each stands (asked for, maximised or minimised), its view, and which one a click hits.
+// The last row of the screen is the task bar, with a button for every window. Free of curses so
+// that it can be checked on its own.
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "machine/terminal/desktop/layout.h"
+
+namespace machine::terminal {
+
+using WindowId = int;
+inline constexpr WindowId kNoWindow = -1;
+
+struct Placement {
+  WindowId id = kNoWindow;
+  Rect wanted;
+  bool maximised = false, minimised = false;
+  View view;
+};
+
+class WindowManager {
+ public:
+  // A new window at the front with the focus.
+  void Add(WindowId id, Rect wanted);
+  void Remove(WindowId id);
+  bool Has(WindowId id) const { return Find(id) != nullptr; }
+  Placement* Find(WindowId id);
+  const Placement* Find(WindowId id) const;
+
+  // Brings the window to the front, restored if minimised, with the focus.
+  void Raise(WindowId id);
+  void Minimise(WindowId id);
+  WindowId Focused() const;
+  // F6 and Shift+F6: the focus to the next or the previous window, in the order they came.
+  void FocusNext(bool backwards);
+
+  // Where a window `width` x `height` comes: cascaded from the last window added, moved onto a
+  // screen of the given size.
+  Rect Cascade(int width, int height, int screenColumns, int screenRows) const;
+  // The frame as shown on a screen of the given size (the task bar row left free).
+  Rect FrameOf(const Placement& p, int screenColumns, int screenRows) const;
+  // The front-most shown window whose frame holds the cell.
+  WindowId At(int x, int y, int screenColumns, int screenRows) const;
+
+  // Back to front.
+  const std::vector<Placement>& ZOrder() const { return windows_; }
+  // In the order they came, for the task bar and F6.
+  std::vector<WindowId> InOrder() const;
+
+ private:
+  std::vector<Placement> windows_;  // back to front
+  WindowId lastAdded_ = kNoWindow;
+};
+
+// The task bar's buttons on the screen's last row, one per label, in order; each at most
+// kTaskButtonWidth cells wide, narrower when the row holds them otherwise.
+inline constexpr int kTaskButtonWidth = 20;
+std::vector<Rect> LayOutTaskBar(size_t buttons, int screenColumns, int screenRows);
+
+}  // namespace machine::terminal
