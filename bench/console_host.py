@@ -117,9 +117,13 @@ class Reda:
         return count
 
     def cpu_ms(self):
-        with open("/proc/%d/stat" % self.reda_pid()) as f:
-            fields = f.read().rsplit(")", 1)[1].split()
-        return (int(fields[11]) + int(fields[12])) * 1000 / os.sysconf("SC_CLK_TCK")
+        """The CPU time of all reda's threads, to the nanosecond (schedstat, not clock ticks)."""
+        total = 0
+        tasks = "/proc/%d/task" % self.reda_pid()
+        for task in os.listdir(tasks):
+            with open("%s/%s/schedstat" % (tasks, task)) as f:
+                total += int(f.read().split()[0])
+        return total / 1e6
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.reda_pid()) as f:
@@ -182,7 +186,7 @@ def reda_test(cpus, reda, workdir, test, args):
             r.settle(1.0)
             before = r.cpu_ms()
             r.settle(10.0)
-            return "%.0f" % (r.cpu_ms() - before)
+            return "%.1f" % (r.cpu_ms() - before)
         if test == "echo":
             r.open_idle(int(args[0]))
             r.settle(0.5)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "machine/terminal/console/consoles.h"
@@ -49,10 +50,10 @@ class ConsoleWindows : public ::testing::Test {
 
   static std::string Text(const ConsoleScreen& screen) {
     std::string text;
+    std::vector<Cell> scratch;
     for (int line = 0; line < screen.Lines(); ++line) {
-      for (int column = 0; column < screen.Columns(); ++column) {
-        const char32_t ch = screen.At(line, column).ch;
-        text += ch < 0x80 ? static_cast<char>(ch) : '?';
+      for (const Cell& cell : screen.Row(line, scratch)) {
+        text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '?';
       }
       while (!text.empty() && text.back() == ' ') text.pop_back();
       text += '\n';

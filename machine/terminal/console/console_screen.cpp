@@ -3,8 +3,9 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <deque>
 #include <vector>
+
+#include "machine/terminal/console/scroll_back.h"
 
 namespace machine::terminal {
 namespace {
@@ -25,18 +26,14 @@ int8_t ColourOf(const VTermScreen* screen, VTermColor colour, bool foreground) {
 // libvterm marks the right half of a wide character so.
 constexpr uint32_t kWideRightHalf = 0xFFFFFFFF;
 
-ConsoleCell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
-  ConsoleCell cell;
-  if (c.chars[0] == kWideRightHalf) {
-    cell.width = 0;
-    return cell;
-  }
+Cell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
+  if (c.chars[0] == kWideRightHalf) return Cell{.ch = kWideTail};
+  Cell cell;
   cell.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
   cell.mark = c.chars[0] == 0 ? 0 : static_cast<char32_t>(c.chars[1]);
-  cell.width = static_cast<uint8_t>(std::clamp<int>(c.width, 0, 2));
-  cell.bold = c.attrs.bold;
-  cell.underline = c.attrs.underline != 0;
-  cell.reverse = c.attrs.reverse;
+  cell.style = static_cast<uint8_t>((c.attrs.bold ? Cell::kBold : 0) |
+                                    (c.attrs.underline != 0 ? Cell::kUnderline : 0) |
+                                    (c.attrs.reverse ? Cell::kReverse : 0));
   cell.foreground = ColourOf(screen, c.fg, true);
   cell.background = ColourOf(screen, c.bg, false);
   return cell;
@@ -48,17 +45,26 @@ struct ConsoleScreen::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   std::function<void(std::string_view)> toProgram;
-  std::deque<std::vector<ConsoleCell>> scrollBack;
+  ScrollBack scrollBack{kScrollBackLines};
+  std::vector<Cell> pushed;  // the line being pushed, in cells
+  RowDamage damage;
   bool cursorVisible = true;
   int rows = 0, columns = 0;
 
+  int Kept() const { return static_cast<int>(scrollBack.Size()); }
+
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto& m = *static_cast<Impl*>(user);
-    std::vector<ConsoleCell> line;
-    line.reserve(static_cast<size_t>(cols));
-    for (int i = 0; i < cols; ++i) line.push_back(CellOf(m.screen, cells[i]));
-    m.scrollBack.push_back(std::move(line));
-    if (m.scrollBack.size() > kScrollBackLines) m.scrollBack.pop_front();
+    m.pushed.resize(static_cast<size_t>(cols));
+    for (int i = 0; i < cols; ++i) m.pushed[static_cast<size_t>(i)] = CellOf(m.screen, cells[i]);
+    m.scrollBack.Push(m.pushed);
+    m.damage.MarkAll();  // every line under the view moved
+    return 1;
+  }
+
+  static int Damage(VTermRect rect, void* user) {
+    auto& m = *static_cast<Impl*>(user);
+    m.damage.MarkRange(m.Kept() + rect.start_row, m.Kept() + rect.end_row);
     return 1;
   }
 
@@ -84,9 +90,12 @@ ConsoleScreen::ConsoleScreen(int rows, int columns, std::function<void(std::stri
   vterm_output_set_callback(m.vt, &Impl::Output, &m);
   m.screen = vterm_obtain_screen(m.vt);
   static const VTermScreenCallbacks callbacks = {
-      nullptr, nullptr, nullptr, &Impl::SetProperty, nullptr, nullptr, &Impl::PushLine, nullptr,
+      &Impl::Damage, nullptr, nullptr,         &Impl::SetProperty,
+      nullptr,       nullptr, &Impl::PushLine, nullptr,
   };
   vterm_screen_set_callbacks(m.screen, &callbacks, &m);
+  // A row's damage is told once the writing leaves it, not cell by cell.
+  vterm_screen_set_damage_merge(m.screen, VTERM_DAMAGE_ROW);
   vterm_screen_enable_altscreen(m.screen, 1);
   vterm_screen_reset(m.screen, 1);
 }
@@ -97,6 +106,7 @@ ConsoleScreen::~ConsoleScreen() {
 
 void ConsoleScreen::Feed(std::string_view bytes) {
   vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(impl_->screen);
 }
 
 void ConsoleScreen::Resize(int rows, int columns) {
@@ -104,6 +114,7 @@ void ConsoleScreen::Resize(int rows, int columns) {
   m.rows = std::max(rows, 1);
   m.columns = std::max(columns, 1);
   vterm_set_size(m.vt, m.rows, m.columns);
+  m.damage.MarkAll();
 }
 
 int ConsoleScreen::Rows() const {
@@ -113,26 +124,32 @@ int ConsoleScreen::Columns() const {
   return impl_->columns;
 }
 int ConsoleScreen::Lines() const {
-  return static_cast<int>(impl_->scrollBack.size()) + impl_->rows;
+  return impl_->Kept() + impl_->rows;
 }
 
-ConsoleCell ConsoleScreen::At(int line, int column) const {
+std::span<const Cell> ConsoleScreen::Row(int line, std::vector<Cell>& scratch) const {
   const Impl& m = *impl_;
-  const int kept = static_cast<int>(m.scrollBack.size());
-  if (line < kept) {
-    const std::vector<ConsoleCell>& cells = m.scrollBack[static_cast<size_t>(line)];
-    return column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)]
-                                                   : ConsoleCell{};
+  const int kept = m.Kept();
+  if (line < kept) return m.scrollBack.Row(static_cast<size_t>(line), m.columns, scratch);
+  scratch.resize(static_cast<size_t>(m.columns));
+  for (int column = 0; column < m.columns; ++column) {
+    VTermScreenCell cell;
+    scratch[static_cast<size_t>(column)] =
+        vterm_screen_get_cell(m.screen, VTermPos{line - kept, column}, &cell)
+            ? CellOf(m.screen, cell)
+            : Cell{};
   }
-  VTermScreenCell cell;
-  if (!vterm_screen_get_cell(m.screen, VTermPos{line - kept, column}, &cell)) return ConsoleCell{};
-  return CellOf(m.screen, cell);
+  return scratch;
+}
+
+RowDamage& ConsoleScreen::Damage() {
+  return impl_->damage;
 }
 
 int ConsoleScreen::CursorLine() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
-  return static_cast<int>(impl_->scrollBack.size()) + pos.row;
+  return impl_->Kept() + pos.row;
 }
 
 int ConsoleScreen::CursorColumn() const {

@@ -61,23 +61,80 @@ std::string CursesFrontEnd::Impl::CaptionOf(WindowId id) const {
   return w == nullptr ? std::string() : w->Caption();
 }
 
+const CellRows* CursesFrontEnd::Impl::RowsOf(WindowId id) const {
+  if (id == kProgram) return screen;
+  const ConsoleWindow* w = consoles.Find(id);
+  return w == nullptr ? nullptr : &w->Screen();
+}
+
+RowDamage* CursesFrontEnd::Impl::DamageOf(WindowId id) {
+  if (id == kProgram) return &screen->Damage();
+  ConsoleWindow* w = consoles.Find(id);
+  return w == nullptr ? nullptr : &w->Screen().Damage();
+}
+
+CursesFrontEnd::Impl::Scene CursesFrontEnd::Impl::SceneNow() const {
+  Scene now;
+  for (const Placement& p : wm.ZOrder()) {
+    if (!p.minimised) now.frames.emplace_back(p.id, LayoutOf(p).frame);
+  }
+  if (const Placement* p = wm.Find(menu.id)) {
+    now.menu = LayOutSystemMenu(LayoutOf(*p).frame, COLS, LINES);
+  }
+  if (dialog != nullptr) {
+    now.dialog = LayOutDialog(dialog->text, dialog->caption, dialog->set, COLS, LINES).frame;
+  }
+  now.columns = COLS;
+  now.rows = LINES;
+  return now;
+}
+
 void CursesFrontEnd::Impl::Paint() {
   if (term == nullptr) return;
-  painter.Desktop(COLS, LINES);
+  // Layers: the windows by their place in the z-order, then what lies over them all.
+  constexpr int kMenuLayer = 30000, kDialogLayer = 30001, kTaskBarLayer = 30002;
+  Scene now = SceneNow();
+  const bool everything = !sceneDrawn || now != scene;
+  if (everything) {
+    cover.Reset(COLS, LINES);
+    for (size_t i = 0; i < now.frames.size(); ++i) {
+      cover.Cover(now.frames[i].second, static_cast<int>(i));
+    }
+    cover.Cover(now.menu, kMenuLayer);
+    cover.Cover(now.dialog, kDialogLayer);
+    cover.Cover(Rect{0, LINES - 1, COLS, 1}, kTaskBarLayer);
+    werase(stdscr);
+    painter.Clip(&cover, CoverMap::kDesktop);
+    painter.Desktop(COLS, LINES);
+    drawn.clear();
+    scene = std::move(now);
+    sceneDrawn = true;
+  }
   const WindowId focused = wm.Focused();
+  int layer = 0;
   for (const Placement& p : wm.ZOrder()) {
     if (p.minimised) continue;
     const WindowLayout l = LayoutOf(p);
     const Extent e = ExtentOf(p.id);
-    const bool inactive = p.id == kProgram && screen->Inactive();
-    painter.Frame(l, {CaptionOf(p.id), p.id == focused, inactive, p.maximised, e.lines, e.columns},
-                  p.view);
-    if (p.id == kProgram) {
-      painter.Client(*screen, l.client, p.view);
-    } else if (ConsoleWindow* w = consoles.Find(p.id)) {
-      painter.Client(w->Screen(), l.client, p.view);
+    Drawn look{CaptionOf(p.id), p.id == focused, p.id == kProgram && screen->Inactive(),
+               p.maximised,     e.lines,         e.columns,
+               p.view};
+    painter.Clip(&cover, layer++);
+    const auto before = drawn.find(p.id);
+    const bool whole = before == drawn.end() || before->second.view != look.view;
+    if (whole || before->second != look) {
+      painter.Frame(l,
+                    {look.caption, look.focused, look.inactive, look.maximised, e.lines, e.columns},
+                    p.view);
     }
+    RowDamage* damage = DamageOf(p.id);
+    if (const CellRows* rows = RowsOf(p.id); rows != nullptr && (whole || damage->Any())) {
+      painter.Client(*rows, l.client, p.view, whole ? nullptr : damage);
+    }
+    if (damage != nullptr) damage->Clear();
+    drawn[p.id] = std::move(look);
   }
+  painter.Clip(nullptr, 0);
   const std::vector<WindowId> ids = wm.InOrder();
   std::vector<std::string> labels;
   size_t focusedButton = ids.size();
@@ -85,10 +142,13 @@ void CursesFrontEnd::Impl::Paint() {
     labels.push_back(CaptionOf(ids[i]));
     if (ids[i] == focused) focusedButton = i;
   }
-  painter.TaskBar(LayOutTaskBar(ids.size(), COLS, LINES), labels, focusedButton, COLS, LINES - 1);
+  if (everything || labels != taskBarDrawn || focusedButton != taskBarFocusDrawn) {
+    painter.TaskBar(LayOutTaskBar(ids.size(), COLS, LINES), labels, focusedButton, COLS, LINES - 1);
+    taskBarDrawn = std::move(labels);
+    taskBarFocusDrawn = focusedButton;
+  }
   if (const Placement* p = wm.Find(menu.id)) {
-    painter.SystemMenu(LayOutSystemMenu(LayoutOf(*p).frame, COLS, LINES), p->maximised,
-                       p->minimised, menu.focus);
+    painter.SystemMenu(scene.menu, p->maximised, p->minimised, menu.focus);
   }
   if (dialog != nullptr) {
     painter.Dialog(LayOutDialog(dialog->text, dialog->caption, dialog->set, COLS, LINES),

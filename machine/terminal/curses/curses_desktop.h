@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,7 @@
 #include "machine/terminal/curses/curses_painter.h"
 #include "machine/terminal/curses/host_terminal_guard.h"
 #include "machine/terminal/curses/interrupt_key.h"
+#include "machine/terminal/desktop/cover_map.h"
 #include "machine/terminal/desktop/layout.h"
 #include "machine/terminal/desktop/system_menu.h"
 #include "machine/terminal/desktop/window_manager.h"
@@ -121,6 +123,29 @@ struct CursesFrontEnd::Impl {
     bool cursorShown = false;
   };
 
+  // What the last frame drew, so that a frame draws only what changed since: the whole screen
+  // once what covers what has changed, else each window's frame when its look or view changed
+  // and the rows of its buffer that changed, each clipped to the cells it shows in.
+  struct Scene {
+    std::vector<std::pair<WindowId, Rect>> frames;  // the windows shown, back to front
+    Rect menu, dialog;
+    int columns = 0, rows = 0;
+    friend bool operator==(const Scene&, const Scene&) = default;
+  };
+  struct Drawn {
+    std::string caption;
+    bool focused = false, inactive = false, maximised = false;
+    int lines = 0, columns = 0;
+    View view;
+    friend bool operator==(const Drawn&, const Drawn&) = default;
+  };
+  Scene scene;
+  bool sceneDrawn = false;  // false: the next frame draws everything
+  CoverMap cover;
+  std::map<WindowId, Drawn> drawn;
+  std::vector<std::string> taskBarDrawn;
+  size_t taskBarFocusDrawn = 0;
+
   // --- the screen, reading input and waiting (curses_front_end.cpp)
   ~Impl();
   void StartScreen();
@@ -153,6 +178,9 @@ struct CursesFrontEnd::Impl {
   void FollowCursor();
   void ScrollBy(WindowId id, int rows, int columns);
   std::string CaptionOf(WindowId id) const;
+  const CellRows* RowsOf(WindowId id) const;
+  RowDamage* DamageOf(WindowId id);
+  Scene SceneNow() const;
   void Paint();
   // A console window shows once its program has written, or has run for a moment; one whose
   // program ended at once without a word never does. After the program's end the windows of

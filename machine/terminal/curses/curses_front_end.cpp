@@ -68,6 +68,7 @@ void CursesFrontEnd::Impl::StartScreen() {
   std::fputs("\033[?1002h", stdout);
   std::fflush(stdout);
   painter.Start(utf8);
+  sceneDrawn = false;
   guard->SetResetSequence(ResetSequence());
   resizesSeen = ends->Resizes();
 }

@@ -8,14 +8,10 @@
 #include <string_view>
 #include <vector>
 
-namespace machine::terminal {
+#include "machine/terminal/window/cell.h"
+#include "machine/terminal/window/row_damage.h"
 
-struct Cell {
-  char32_t ch = U' ';  // a control character is kept as it is; the drawing shows it visibly
-  char32_t mark = 0;   // one combining mark over `ch`; further marks are dropped
-};
-// The right half of a character two cells wide.
-inline constexpr char32_t kWideTail = 0x110000;
+namespace machine::terminal {
 
 // A place in the buffer that stays valid while the buffer scrolls: `line` counts every line
 // since the window was created, so lines dropped off the top keep their numbers.
@@ -25,7 +21,7 @@ struct CellPos {
   friend bool operator==(const CellPos&, const CellPos&) = default;
 };
 
-class ScreenModel {
+class ScreenModel final : public CellRows {
  public:
   // Far beyond the 120 x 250 the program asks for; keeps a wild setting from taking the host's
   // memory.
@@ -35,8 +31,8 @@ class ScreenModel {
   // Makes the blank buffer (sizes clamped to 1..kMax) and takes the title.
   void Create(int columns, int lines, std::string_view title);
   bool Created() const { return columns_ > 0; }
-  int Columns() const { return columns_; }
-  int Lines() const { return lines_; }
+  int Columns() const override { return columns_; }
+  int Lines() const override { return lines_; }
 
   // The program's output: a carriage return starts a new line, a line feed does nothing, every
   // other character (control characters included) takes its cells; the cursor wraps to the next
@@ -45,6 +41,11 @@ class ScreenModel {
 
   // Row 0 is the oldest line still in the buffer.
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+  std::span<const Cell> Row(int row, std::vector<Cell>&) const override {
+    return {cells_.data() + Index(row, 0), static_cast<size_t>(columns_)};
+  }
+  // The rows written since the drawing last cleared it.
+  RowDamage& Damage() { return damage_; }
   // The row as UTF-8, trailing blanks cut.
   std::string RowText(int row) const;
   int CursorRow() const { return row_; }
@@ -81,6 +82,7 @@ class ScreenModel {
   std::string pending_;  // the start of a UTF-8 sequence whose rest is still to come
   std::string title_;
   bool inactive_ = false;
+  RowDamage damage_;
 };
 
 }  // namespace machine::terminal
