@@ -57,6 +57,52 @@ TEST(ConsoleScreen, CellsColoursWideCharactersAndTheScrollBack) {
   EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9");
 }
 
+// Every line as text, a cell with a look of its own followed by "*".
+std::vector<std::string> Everything(const ConsoleScreen& s) {
+  std::vector<std::string> lines;
+  std::vector<Cell> scratch;
+  for (int line = 0; line < s.Lines(); ++line) {
+    std::string text;
+    for (const Cell& cell : s.Row(line, scratch)) {
+      text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '#';
+      if (cell.style != 0 || cell.foreground != -1 || cell.background != -1) text += '*';
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// A flood of lines fed in large pieces leaves the scroll-back, the screen and the cursor as the same
+// bytes fed one at a time do.
+TEST(ConsoleScreen, AFloodOfLinesEndsAsLineByLine) {
+  std::string flood;
+  for (int i = 0; i < 40; ++i) flood += std::to_string(i * 7919) + "\r\n";
+  flood += std::string(10, 'w') + "\r\n\r\n";  // as wide as the screen; an empty line
+  for (int i = 0; i < 20; ++i) flood += "line " + std::to_string(i) + "\r\n";
+  const std::string tail = "part";
+  const std::vector<std::string> cases = {
+      "first\r\n" + flood + tail,
+      "\r\n\r\n\r\n\r\nabc\r" + flood,             // a row under the cursor not blank
+      "\r\n\r\n\r\n\r\n" + flood + "\x1b[31mred",  // then a look of its own
+      "\r\n\r\n\r\n\r\n" + flood + std::string(12, 'x') + "\r\n" + flood,  // a line wraps
+      "\x1b[2;3r\r\n\r\n\r\n\r\n" + flood,  // a scroll region: never the fast way
+  };
+  for (const std::string& bytes : cases) {
+    ConsoleScreen whole(5, 10, nullptr), bytewise(5, 10, nullptr);
+    // Start at the bottom row, where a flood starts the fast way.
+    whole.Feed("\r\n\r\n\r\n\r\n");
+    bytewise.Feed("\r\n\r\n\r\n\r\n");
+    // In two pieces, the second starting inside a line, as reads from a pty come.
+    whole.Feed(std::string_view(bytes).substr(0, bytes.size() / 3));
+    whole.Feed(std::string_view(bytes).substr(bytes.size() / 3));
+    for (char c : bytes) bytewise.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(Everything(whole), Everything(bytewise)) << bytes;
+    EXPECT_EQ(whole.Lines(), bytewise.Lines());
+    EXPECT_EQ(whole.CursorLine(), bytewise.CursorLine());
+    EXPECT_EQ(whole.CursorColumn(), bytewise.CursorColumn());
+  }
+}
+
 // A frame redraws the rows written since the last, and all of them once the lines move.
 TEST(ConsoleScreen, TellsTheRowsThatChanged) {
   ConsoleScreen s(3, 10, nullptr);

@@ -39,6 +39,13 @@ Cell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
   return cell;
 }
 
+// A cell that reads as Cell{}: a blank without a look of its own.
+bool Blank(const VTermScreenCell& c) {
+  return (c.chars[0] == 0 || (c.chars[0] == ' ' && c.chars[1] == 0)) && !c.attrs.bold &&
+         c.attrs.underline == 0 && !c.attrs.reverse && VTERM_COLOR_IS_DEFAULT_FG(&c.fg) &&
+         VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
+}
+
 }  // namespace
 
 struct ConsoleScreen::Impl {
@@ -53,10 +60,32 @@ struct ConsoleScreen::Impl {
 
   int Kept() const { return static_cast<int>(scrollBack.Size()); }
 
+  // What the program wrote has been plain ASCII text and CR LF line ends from the start, so the
+  // terminal's state is its first one: no scroll region, no alternate screen, no pen, no modes.
+  bool plain = true;
+  std::vector<std::string_view> lines;  // the complete lines of a flood
+
+  void Write(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  std::span<const Cell> ScreenRow(int row, std::vector<Cell>& scratch) const {
+    scratch.resize(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+      VTermScreenCell cell;
+      scratch[static_cast<size_t>(column)] =
+          vterm_screen_get_cell(screen, VTermPos{row, column}, &cell) ? CellOf(screen, cell)
+                                                                      : Cell{};
+    }
+    return scratch;
+  }
+  void WritePlain(std::string_view text);
+  // The cursor at the start of the bottom row, and nothing on that row.
+  bool AtBlankBottom() const;
+
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto& m = *static_cast<Impl*>(user);
-    m.pushed.resize(static_cast<size_t>(cols));
-    for (int i = 0; i < cols; ++i) m.pushed[static_cast<size_t>(i)] = CellOf(m.screen, cells[i]);
+    int used = cols;
+    while (used > 0 && Blank(cells[used - 1])) --used;  // the scroll-back drops them anyway
+    m.pushed.resize(static_cast<size_t>(used));
+    for (int i = 0; i < used; ++i) m.pushed[static_cast<size_t>(i)] = CellOf(m.screen, cells[i]);
     m.scrollBack.Push(m.pushed);
     m.damage.MarkAll();  // every line under the view moved
     return 1;
@@ -105,8 +134,68 @@ ConsoleScreen::~ConsoleScreen() {
 }
 
 void ConsoleScreen::Feed(std::string_view bytes) {
-  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
-  vterm_screen_flush_damage(impl_->screen);
+  Impl& m = *impl_;
+  if (m.plain) {
+    const size_t end =
+        std::find_if(bytes.begin(), bytes.end(),
+                     [](char c) { return (c < 0x20 || c > 0x7E) && c != '\r' && c != '\n'; }) -
+        bytes.begin();
+    m.WritePlain(bytes.substr(0, end));
+    bytes.remove_prefix(end);
+    m.plain = bytes.empty();
+  }
+  m.Write(bytes);
+  vterm_screen_flush_damage(m.screen);
+}
+
+// A flood of short lines from the bottom row on: of k lines, all but the last rows - 1 would
+// only pass over the screen on their way to the scroll-back, one scroll of the whole screen
+// each. They go to the scroll-back at once instead, after the rows above the cursor that they
+// would have pushed out, and the screen is written afresh with the last of them: the same
+// scroll-back, screen and cursor as libvterm would have made of every one of them.
+void ConsoleScreen::Impl::WritePlain(std::string_view text) {
+  if (!AtBlankBottom()) {  // the line the cursor is on ends the usual way
+    const size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return Write(text);
+    Write(text.substr(0, end + 2));
+    text.remove_prefix(end + 2);
+    if (!AtBlankBottom()) return Write(text);
+  }
+  lines.clear();
+  size_t at = 0;
+  while (true) {
+    const size_t cr = text.find_first_of("\r\n", at);
+    if (cr == std::string_view::npos || cr + 1 >= text.size() || text[cr] != '\r' ||
+        text[cr + 1] != '\n' || cr - at > static_cast<size_t>(columns)) {
+      break;
+    }
+    lines.push_back(text.substr(at, cr - at));
+    at = cr + 2;
+  }
+  const size_t onScreen = static_cast<size_t>(rows - 1);
+  if (lines.size() < 2 * onScreen + 1) return Write(text);
+  std::vector<Cell> row;
+  for (int r = 0; r + 1 < rows; ++r) scrollBack.Push(ScreenRow(r, row));
+  const size_t passing = lines.size() - onScreen;
+  for (size_t i = 0; i < passing; ++i) scrollBack.PushText(lines[i]);
+  Write("\x1b[H\x1b[2J");
+  const char* last = lines[passing].data();
+  Write(std::string_view(last, static_cast<size_t>(text.data() + at - last)));
+  damage.MarkAll();
+  Write(text.substr(at));
+}
+
+bool ConsoleScreen::Impl::AtBlankBottom() const {
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  if (cursor.row != rows - 1 || cursor.col != 0 || columns < 2) return false;
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell;
+    if (!vterm_screen_get_cell(screen, VTermPos{rows - 1, column}, &cell) || !Blank(cell)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ConsoleScreen::Resize(int rows, int columns) {
@@ -131,15 +220,7 @@ std::span<const Cell> ConsoleScreen::Row(int line, std::vector<Cell>& scratch) c
   const Impl& m = *impl_;
   const int kept = m.Kept();
   if (line < kept) return m.scrollBack.Row(static_cast<size_t>(line), m.columns, scratch);
-  scratch.resize(static_cast<size_t>(m.columns));
-  for (int column = 0; column < m.columns; ++column) {
-    VTermScreenCell cell;
-    scratch[static_cast<size_t>(column)] =
-        vterm_screen_get_cell(m.screen, VTermPos{line - kept, column}, &cell)
-            ? CellOf(m.screen, cell)
-            : Cell{};
-  }
-  return scratch;
+  return m.ScreenRow(line - kept, scratch);
 }
 
 RowDamage& ConsoleScreen::Damage() {

@@ -40,8 +40,18 @@ void ScrollBack::Push(std::span<const Cell> cells) {
       line.runs[0].background < 0 && !line.runs[0].wide && !line.runs[0].marked) {
     line.runs.clear();  // plain text: the characters say it all
   }
-  line.text.shrink_to_fit();
   line.runs.shrink_to_fit();
+  Keep(std::move(line));
+}
+
+void ScrollBack::PushText(std::string_view text) {
+  Line line;
+  line.text = text.substr(0, text.find_last_not_of(' ') + 1);
+  Keep(std::move(line));
+}
+
+void ScrollBack::Keep(Line line) {
+  line.text.shrink_to_fit();
   lines_.push_back(std::move(line));
   if (lines_.size() > limit_) lines_.pop_front();
 }

@@ -7,6 +7,7 @@
 #include <deque>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/terminal/window/cell.h"
@@ -19,6 +20,8 @@ class ScrollBack {
 
   // Keeps `cells` as the newest line; the oldest goes beyond the limit.
   void Push(std::span<const Cell> cells);
+  // The same for a line of plain ASCII text, one cell a character, without a look of its own.
+  void PushText(std::string_view text);
   size_t Size() const { return lines_.size(); }
   // Line `line` (0 the oldest) as `columns` cells, blanks past its end.
   std::span<const Cell> Row(size_t line, int columns, std::vector<Cell>& scratch) const;
@@ -36,6 +39,8 @@ class ScrollBack {
     std::string text;       // the characters, the right halves of wide ones left out
     std::vector<Run> runs;  // none: one plain run of one-cell characters as long as the text
   };
+
+  void Keep(Line line);
 
   std::deque<Line> lines_;
   size_t limit_;
