@@ -226,7 +226,7 @@ void CursesFrontEnd::Wrote(std::string_view) {
 std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
   Impl& m = *impl_;
   const Impl::Reading reading(m);
-  LineEditor editor(*m.screen, maxBytes);
+  LineEditor editor(*m.screen, m.history, maxBytes);
   m.FollowCursor();
   while (!m.EndPending()) {
     Input in;
