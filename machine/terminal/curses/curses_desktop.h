@@ -180,7 +180,8 @@ struct CursesFrontEnd::Impl {
   // cell at a time; Enter or Esc ends.
   bool HandleKeyAction(const Input& in);
   void TypeIntoConsole(WindowId id, ConsoleWindow& w, const Input& in);
-  // The program window's keys: scrolling, Ctrl+C and Break, Alt+F4.
+  // The program window's keys: paging, Ctrl+C and Break, Alt+F4. The arrows, Home, End and
+  // Delete are left to the line being typed.
   bool HandleProgramKey(const Input& in);
 
   // --- clicks and drags (desktop_mouse.cpp)
