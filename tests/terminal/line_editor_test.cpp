@@ -83,6 +83,7 @@ TEST(LineEditorTest, BytesOfALocaleThatIsNotUtf8GoInAsTheyAre) {
   Fixture f(20, "> ");
   LineEditor e(f.screen, f.history, 4);
   EXPECT_TRUE(e.TypeByte('\xe9'));
+  EXPECT_EQ(f.screen.RowText(0), "> \uFFFD") << "shown at once, not held for a later byte";
   EXPECT_TRUE(e.Type(U'a'));
   EXPECT_TRUE(e.TypeByte('\xfc'));
   EXPECT_EQ(e.Text(),
@@ -238,6 +239,20 @@ TEST(LineEditorTest, EnterKeepsTheLineOnceAndARecallIsCutToTheRoom) {
   f.history.Add("e\u0301e\u0301");
   EXPECT_EQ(enter(4, U"<U>"), "e\u0301e") << "cut whole characters first, then marks";
   EXPECT_EQ(enter(2, U"<U><U><U>"), "*.");
+}
+
+// The line's start scrolls off the top of a small buffer: editing still keeps the text whole and
+// the cursor inside the buffer.
+TEST(LineEditorTest, ALineLongerThanTheBufferStaysEditable) {
+  ScreenModel screen;
+  screen.Create(4, 2, "t");
+  LineHistory history;
+  LineEditor e(screen, history, 259);
+  Press(e, U"abcdefghij\u65E5klmnop<H><D>x<R><R>\u0301<E><B><U>");
+  EXPECT_EQ(e.Text(), "xbc\u0301defghij\u65E5klmno");
+  EXPECT_LT(screen.CursorRow(), 2);
+  EXPECT_LT(screen.CursorColumn(), 4);
+  EXPECT_EQ(e.Finish(), "xbc\u0301defghij\u65E5klmno");
 }
 
 TEST(LineHistoryTest, DropsTheOldestPastItsBound) {

@@ -4,6 +4,12 @@
 
 namespace machine::terminal {
 
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+}  // namespace
+
 LineEditor::LineEditor(ScreenModel& screen, LineHistory& history, size_t maxBytes)
     : screen_(screen),
       history_(history),
@@ -109,7 +115,11 @@ void LineEditor::Redraw(size_t from) {
   screen_.MoveCursorTo(shownEnd_);
   screen_.EraseBackTo(StartOf(from));
   for (size_t i = from; i < pieces_.size(); ++i) {
-    screen_.Write(pieces_[i].bytes);
+    // A byte of a locale that is not UTF-8 shows as the screen shows any ill-formed part, at
+    // once, rather than waiting for a later piece to complete it.
+    bool complete;
+    const Decoded d = DecodeOne(pieces_[i].bytes, &complete);
+    screen_.Write(d.valid && complete ? std::string_view(pieces_[i].bytes) : kReplacementUtf8);
     pieces_[i].at = screen_.LastCell();
     pieces_[i].end = screen_.Cursor();
   }
