@@ -135,7 +135,7 @@ class Reda:
     def reda_pid(self):
         return self.pid  # taskset execs reda in its own process
 
-    def key_echo_ms(self, keys=150):
+    def key_echo_ms(self, keys=int(os.environ.get("ECHO_KEYS", "150"))):
         times = []
         typed = 0
         for i in range(keys):
