@@ -36,6 +36,8 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
 }
 
 void Consoles::AddSources(EventLoop& loop) {
+  for (int fd : closed_) loop.Forget(fd);
+  closed_.clear();
   for (auto& [id, window] : windows_) {
     ConsoleWindow* w = window.get();
     const short events = static_cast<short>(POLLIN | (w->InputWaiting() ? POLLOUT : 0));
@@ -60,7 +62,10 @@ const ConsoleWindow* Consoles::Find(WindowId id) const {
 }
 
 void Consoles::Close(WindowId id) {
-  if (ConsoleWindow* w = Find(id)) w->HangUp();
+  if (ConsoleWindow* w = Find(id)) {
+    w->HangUp();
+    if (w->OutputFd() >= 0) closed_.push_back(w->OutputFd());
+  }
   windows_.erase(id);
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "machine/terminal/console/console_window.h"
 #include "machine/terminal/console/event_loop.h"
@@ -40,6 +41,7 @@ class Consoles final : public win32::ConsoleHost {
 
  private:
   std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
+  std::vector<int> closed_;  // the ptys of windows gone since the last wait, for it to forget
   WindowId nextId_ = kFirstId;
   win32::ChildEnds* children_ = nullptr;
   // The end handlers hold it weakly: the children may be reaped after the consoles have gone.

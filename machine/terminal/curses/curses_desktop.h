@@ -16,6 +16,7 @@
 
 #include "machine/signals/end_watch.h"
 #include "machine/terminal/console/consoles.h"
+#include "machine/terminal/console/event_loop.h"
 #include "machine/terminal/curses/curses_front_end.h"
 #include "machine/terminal/curses/curses_painter.h"
 #include "machine/terminal/curses/host_terminal_guard.h"
@@ -66,6 +67,7 @@ struct CursesFrontEnd::Impl {
   Painter painter;
   WindowManager wm;
   terminal::Consoles consoles;
+  EventLoop loop;
 
   bool windowOpen = false;  // the program's own window
   bool utf8Input = true;    // else input is read byte by byte

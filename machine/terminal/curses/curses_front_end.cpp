@@ -122,7 +122,6 @@ void CursesFrontEnd::Impl::AfterScreenResize() {
 }
 
 void CursesFrontEnd::Impl::RunEvents(int timeoutMs, bool withInput) {
-  EventLoop loop;
   if (withInput) {
     loop.Add(STDIN_FILENO, POLLIN, [this](short revents) {
       if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
