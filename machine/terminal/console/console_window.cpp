@@ -10,6 +10,7 @@ namespace machine::terminal {
 ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns)
     : pty_(std::move(pty)),
       commandLine_(std::move(commandLine)),
+      caption_(commandLine_),
       screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
 
 ConsoleWindow::~ConsoleWindow() {
@@ -24,6 +25,7 @@ void ConsoleWindow::Started(pid_t pid) {
 void ConsoleWindow::Ended(uint32_t exitCode) {
   exitCode_ = exitCode;
   endedAt_ = Clock::now();
+  caption_ = "(Finished, exit " + std::to_string(exitCode) + ") " + commandLine_;
   ReadOutput();  // what it wrote last is there before the window shows its end
 }
 
@@ -58,11 +60,6 @@ void ConsoleWindow::SendInput() {
     break;
   }
   if (!outputOpen_) toProgram_.clear();  // nobody reads them any more
-}
-
-std::string ConsoleWindow::Caption() const {
-  if (!exitCode_) return commandLine_;
-  return "(Finished, exit " + std::to_string(*exitCode_) + ") " + commandLine_;
 }
 
 void ConsoleWindow::Resize(int rows, int columns) {

@@ -51,7 +51,7 @@ class ConsoleWindow {
   bool EndedSilently() const;
 
   // The command line, after "(Finished, exit N) " once the program has ended.
-  std::string Caption() const;
+  const std::string& Caption() const { return caption_; }
   ConsoleScreen& Screen() { return screen_; }
   const ConsoleScreen& Screen() const { return screen_; }
   // The screen and the pty take the new size; the program gets SIGWINCH.
@@ -62,6 +62,7 @@ class ConsoleWindow {
  private:
   Pty pty_;
   std::string commandLine_;
+  std::string caption_;
   ConsoleScreen screen_;
   std::string toProgram_;
   pid_t pid_ = -1;

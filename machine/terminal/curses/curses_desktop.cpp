@@ -55,10 +55,10 @@ void CursesFrontEnd::Impl::ScrollBy(WindowId id, int rows, int columns) {
                   e.columns);
 }
 
-std::string CursesFrontEnd::Impl::CaptionOf(WindowId id) const {
-  if (id == kProgram) return std::string(screen->Caption());
+std::string_view CursesFrontEnd::Impl::CaptionOf(WindowId id) const {
+  if (id == kProgram) return screen->Caption();
   const ConsoleWindow* w = consoles.Find(id);
-  return w == nullptr ? std::string() : w->Caption();
+  return w == nullptr ? std::string_view() : std::string_view(w->Caption());
 }
 
 const CellRows* CursesFrontEnd::Impl::RowsOf(WindowId id) const {
@@ -114,37 +114,40 @@ void CursesFrontEnd::Impl::Paint() {
   int layer = 0;
   for (const Placement& p : wm.ZOrder()) {
     if (p.minimised) continue;
-    const WindowLayout l = LayoutOf(p);
-    const Extent e = ExtentOf(p.id);
-    Drawn look{CaptionOf(p.id), p.id == focused, p.id == kProgram && screen->Inactive(),
-               p.maximised,     e.lines,         e.columns,
-               p.view};
+    const WindowLayout l = LayOut(scene.frames[static_cast<size_t>(layer)].second);
     painter.Clip(&cover, layer++);
-    const auto before = drawn.find(p.id);
-    const bool whole = before == drawn.end() || before->second.view != look.view;
-    if (whole || before->second != look) {
-      painter.Frame(l,
-                    {look.caption, look.focused, look.inactive, look.maximised, e.lines, e.columns},
-                    p.view);
+    const Extent e = ExtentOf(p.id);
+    const std::string_view caption = CaptionOf(p.id);
+    const bool inactive = p.id == kProgram && screen->Inactive();
+    const auto [before, fresh] = drawn.try_emplace(p.id);
+    Drawn& was = before->second;
+    const bool whole = fresh || was.view != p.view;
+    if (whole || was.caption != caption || was.focused != (p.id == focused) ||
+        was.inactive != inactive || was.maximised != p.maximised || was.lines != e.lines ||
+        was.columns != e.columns) {
+      was = Drawn{
+          std::string(caption), p.id == focused, inactive, p.maximised, e.lines, e.columns, p.view};
+      painter.Frame(l, {caption, was.focused, inactive, p.maximised, e.lines, e.columns}, p.view);
     }
     RowDamage* damage = DamageOf(p.id);
     if (const CellRows* rows = RowsOf(p.id); rows != nullptr && (whole || damage->Any())) {
       painter.Client(*rows, l.client, p.view, whole ? nullptr : damage);
     }
     if (damage != nullptr) damage->Clear();
-    drawn[p.id] = std::move(look);
   }
   painter.Clip(nullptr, 0);
   const std::vector<WindowId> ids = wm.InOrder();
-  std::vector<std::string> labels;
   size_t focusedButton = ids.size();
+  bool taskBarChanged = everything || ids.size() != taskBarDrawn.size();
   for (size_t i = 0; i < ids.size(); ++i) {
-    labels.push_back(CaptionOf(ids[i]));
     if (ids[i] == focused) focusedButton = i;
+    taskBarChanged = taskBarChanged || taskBarDrawn[i] != CaptionOf(ids[i]);
   }
-  if (everything || labels != taskBarDrawn || focusedButton != taskBarFocusDrawn) {
-    painter.TaskBar(LayOutTaskBar(ids.size(), COLS, LINES), labels, focusedButton, COLS, LINES - 1);
-    taskBarDrawn = std::move(labels);
+  if (taskBarChanged || focusedButton != taskBarFocusDrawn) {
+    taskBarDrawn.clear();
+    for (WindowId id : ids) taskBarDrawn.emplace_back(CaptionOf(id));
+    painter.TaskBar(LayOutTaskBar(ids.size(), COLS, LINES), taskBarDrawn, focusedButton, COLS,
+                    LINES - 1);
     taskBarFocusDrawn = focusedButton;
   }
   if (const Placement* p = wm.Find(menu.id)) {

@@ -141,7 +141,6 @@ struct CursesFrontEnd::Impl {
     bool focused = false, inactive = false, maximised = false;
     int lines = 0, columns = 0;
     View view;
-    friend bool operator==(const Drawn&, const Drawn&) = default;
   };
   Scene scene;
   bool sceneDrawn = false;  // false: the next frame draws everything
@@ -181,7 +180,7 @@ struct CursesFrontEnd::Impl {
   void Follow(WindowId id);
   void FollowCursor();
   void ScrollBy(WindowId id, int rows, int columns);
-  std::string CaptionOf(WindowId id) const;
+  std::string_view CaptionOf(WindowId id) const;
   const CellRows* RowsOf(WindowId id) const;
   RowDamage* DamageOf(WindowId id);
   Scene SceneNow() const;

@@ -14,7 +14,7 @@ void ScreenModel::Create(int columns, int lines, std::string_view title) {
   dropped_ = 0;
   hasLastCell_ = false;
   pending_.clear();
-  title_ = title;
+  title_ = caption_ = title;
   inactive_ = false;
   damage_.MarkAll();
 }
@@ -121,10 +121,6 @@ void ScreenModel::MoveCursorTo(CellPos to) {
   row_ = static_cast<int>(to.line - dropped_);
   column_ = std::clamp(to.column, 0, columns_ - 1);
   hasLastCell_ = false;
-}
-
-std::string ScreenModel::Caption() const {
-  return inactive_ ? "(Inactive " + title_ + ")" : title_;
 }
 
 }  // namespace machine::terminal

@@ -63,9 +63,12 @@ class ScreenModel final : public CellRows {
 
   const std::string& Title() const { return title_; }
   bool Inactive() const { return inactive_; }
-  void SetInactive() { inactive_ = true; }
+  void SetInactive() {
+    inactive_ = true;
+    caption_ = "(Inactive " + title_ + ")";
+  }
   // The title, or "(Inactive <title>)" once the program has ended with the window open.
-  std::string Caption() const;
+  const std::string& Caption() const { return caption_; }
 
  private:
   size_t Index(int row, int column) const {
@@ -86,6 +89,7 @@ class ScreenModel final : public CellRows {
   bool hasLastCell_ = false;
   std::string pending_;  // the start of a UTF-8 sequence whose rest is still to come
   std::string title_;
+  std::string caption_;
   bool inactive_ = false;
   RowDamage damage_;
 };
