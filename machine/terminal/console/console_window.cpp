@@ -34,17 +34,27 @@ bool ConsoleWindow::EndedSilently() const {
 }
 
 void ConsoleWindow::ReadOutput() {
-  char buffer[16384];
+  // A read from a pty gives a few KiB at most; they are gathered into one feed, as the screen
+  // takes a flood of lines the faster the more of it comes at once.
+  char buffer[65536];
   while (outputOpen_) {
-    const ssize_t n = read(pty_.master, buffer, sizeof buffer);
-    if (n > 0) {
-      wrote_ = news_ = true;
-      screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
-      continue;
+    size_t used = 0;
+    bool drained = false;
+    while (outputOpen_ && !drained && used < sizeof buffer) {
+      const ssize_t n = read(pty_.master, buffer + used, sizeof buffer - used);
+      if (n > 0) {
+        used += static_cast<size_t>(n);
+      } else if (n < 0 && errno == EAGAIN) {
+        drained = true;
+      } else if (n == 0 || errno != EINTR) {
+        outputOpen_ = false;  // EIO: every holder of the slave side has closed it
+      }
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    outputOpen_ = false;  // EIO: every holder of the slave side has closed it
+    if (used > 0) {
+      wrote_ = news_ = true;
+      screen_.Feed(std::string_view(buffer, used));
+    }
+    if (drained) return;
   }
 }
 
