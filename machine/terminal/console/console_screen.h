@@ -47,8 +47,7 @@ class ConsoleScreen final : public CellRows {
   // Scroll-back lines plus the screen's rows.
   int Lines() const override;
   std::span<const Cell> Row(int line, std::vector<Cell>& scratch) const override;
-  // The lines changed since the drawing last cleared it.
-  RowDamage& Damage();
+  RowDamage& Damage() override;
   int CursorLine() const;
   int CursorColumn() const;
   bool CursorVisible() const;

@@ -61,22 +61,16 @@ std::string_view CursesFrontEnd::Impl::CaptionOf(WindowId id) const {
   return w == nullptr ? std::string_view() : std::string_view(w->Caption());
 }
 
-const CellRows* CursesFrontEnd::Impl::RowsOf(WindowId id) const {
+CellRows* CursesFrontEnd::Impl::RowsOf(WindowId id) {
   if (id == kProgram) return screen;
-  const ConsoleWindow* w = consoles.Find(id);
-  return w == nullptr ? nullptr : &w->Screen();
-}
-
-RowDamage* CursesFrontEnd::Impl::DamageOf(WindowId id) {
-  if (id == kProgram) return &screen->Damage();
   ConsoleWindow* w = consoles.Find(id);
-  return w == nullptr ? nullptr : &w->Screen().Damage();
+  return w == nullptr ? nullptr : &w->Screen();
 }
 
 CursesFrontEnd::Impl::Scene CursesFrontEnd::Impl::SceneNow() const {
   Scene now;
   for (const Placement& p : wm.ZOrder()) {
-    if (!p.minimised) now.frames.emplace_back(p.id, LayoutOf(p).frame);
+    if (!p.minimised) now.frames.emplace_back(p.id, wm.FrameOf(p, COLS, LINES));
   }
   if (const Placement* p = wm.Find(menu.id)) {
     now.menu = LayOutSystemMenu(LayoutOf(*p).frame, COLS, LINES);
@@ -114,26 +108,29 @@ void CursesFrontEnd::Impl::Paint() {
   int layer = 0;
   for (const Placement& p : wm.ZOrder()) {
     if (p.minimised) continue;
-    const WindowLayout l = LayOut(scene.frames[static_cast<size_t>(layer)].second);
+    const Rect& frame = scene.frames[static_cast<size_t>(layer)].second;
     painter.Clip(&cover, layer++);
-    const Extent e = ExtentOf(p.id);
+    CellRows* rows = RowsOf(p.id);
+    if (rows == nullptr) continue;
+    const int lines = rows->Lines(), columns = rows->Columns();
     const std::string_view caption = CaptionOf(p.id);
     const bool inactive = p.id == kProgram && screen->Inactive();
     const auto [before, fresh] = drawn.try_emplace(p.id);
     Drawn& was = before->second;
     const bool whole = fresh || was.view != p.view;
-    if (whole || was.caption != caption || was.focused != (p.id == focused) ||
-        was.inactive != inactive || was.maximised != p.maximised || was.lines != e.lines ||
-        was.columns != e.columns) {
+    const bool newLook = whole || was.caption != caption || was.focused != (p.id == focused) ||
+                         was.inactive != inactive || was.maximised != p.maximised ||
+                         was.lines != lines || was.columns != columns;
+    RowDamage& damage = rows->Damage();
+    if (!newLook && !damage.Any()) continue;
+    const WindowLayout l = LayOut(frame);
+    if (newLook) {
       was = Drawn{
-          std::string(caption), p.id == focused, inactive, p.maximised, e.lines, e.columns, p.view};
-      painter.Frame(l, {caption, was.focused, inactive, p.maximised, e.lines, e.columns}, p.view);
+          std::string(caption), p.id == focused, inactive, p.maximised, lines, columns, p.view};
+      painter.Frame(l, {caption, was.focused, inactive, p.maximised, lines, columns}, p.view);
     }
-    RowDamage* damage = DamageOf(p.id);
-    if (const CellRows* rows = RowsOf(p.id); rows != nullptr && (whole || damage->Any())) {
-      painter.Client(*rows, l.client, p.view, whole ? nullptr : damage);
-    }
-    if (damage != nullptr) damage->Clear();
+    painter.Client(*rows, l.client, p.view, whole ? nullptr : &damage);
+    damage.Clear();
   }
   painter.Clip(nullptr, 0);
   const std::vector<WindowId> ids = wm.InOrder();

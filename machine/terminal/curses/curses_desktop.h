@@ -181,8 +181,7 @@ struct CursesFrontEnd::Impl {
   void FollowCursor();
   void ScrollBy(WindowId id, int rows, int columns);
   std::string_view CaptionOf(WindowId id) const;
-  const CellRows* RowsOf(WindowId id) const;
-  RowDamage* DamageOf(WindowId id);
+  CellRows* RowsOf(WindowId id);
   Scene SceneNow() const;
   void Paint();
   // A console window shows once its program has written, or has run for a moment; one whose

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "machine/terminal/window/row_damage.h"
+
 namespace machine::terminal {
 
 struct Cell {
@@ -28,6 +30,8 @@ class CellRows {
   // Line `line` (0 <= line < Lines()) as Columns() cells. Cells kept elsewhere are made in
   // `scratch`, so a row costs no allocation once it has room.
   virtual std::span<const Cell> Row(int line, std::vector<Cell>& scratch) const = 0;
+  // The lines changed since the drawing last cleared it.
+  virtual RowDamage& Damage() = 0;
 
  protected:
   ~CellRows() = default;

@@ -44,8 +44,7 @@ class ScreenModel final : public CellRows {
   std::span<const Cell> Row(int row, std::vector<Cell>&) const override {
     return {cells_.data() + Index(row, 0), static_cast<size_t>(columns_)};
   }
-  // The rows written since the drawing last cleared it.
-  RowDamage& Damage() { return damage_; }
+  RowDamage& Damage() override { return damage_; }
   // The row as UTF-8, trailing blanks cut.
   std::string RowText(int row) const;
   int CursorRow() const { return row_; }
