@@ -9,7 +9,7 @@
 # Every terminal here (reda's host terminal, tmux's client, the bare pty) is a pty read by
 # bench/console_host.py, which draws nothing; every process is pinned with taskset, and tmux
 # runs on a private socket. The times are what the writing program measures itself (from its
-# first byte to its last written), the median of RUNS runs (3 unless given).
+# first byte to its last written); every row is the median of RUNS runs (3 unless given).
 # Not run by CI. Usage: [RUNS=3] bench/console.sh [path/to/reda]
 set -euo pipefail
 
@@ -17,6 +17,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 reda=$(realpath "${1:-$here/build/bin/reda}")
 runs=${RUNS:-3}
 host="python3 $here/bench/console_host.py"
+pinned() { taskset -c "$1" $host "${@:2}"; }  # the host terminal on the same CPUs as what it serves
 [ -x "$reda" ] || { echo "no reda at $reda; build it first (make build)" >&2; exit 1; }
 for tool in taskset tmux python3; do
   command -v $tool > /dev/null || { echo "$tool is needed" >&2; exit 1; }
@@ -45,7 +46,7 @@ verdict() { awk "BEGIN { print ($1) ? \"met\" : \"MISSED\" }"; }
 row() { printf '%-5s %-36s %-5s %10s %10s %10s %8s %s\n' "$@"; }
 
 in_reda() { # CPUS NAME
-  $host reda "$1" "$reda" "$work" throughput "$work/$2.sh" "$work/$2.ms"
+  pinned "$1" reda "$1" "$reda" "$work" throughput "$work/$2.sh" "$work/$2.ms"
 }
 in_tmux() { # CPUS NAME
   rm -f "$work/$2.ms"
@@ -78,7 +79,7 @@ done
 
 declare -A cpu
 for n in 0 10 50; do
-  cpu[$n]=$($host reda "$cpus3" "$reda" "$work" top "$n")
+  cpu[$n]=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" top "$n"; done | median)
   ratio=- ok=-
   if [ "$n" -gt 0 ]; then ratio=$(calc "${cpu[$n]} / (${cpu[0]} > 0 ? ${cpu[0]} : 1)"); fi
   if [ "$n" -eq 50 ]; then ok=$(verdict "$ratio <= 1.2"); fi
@@ -86,10 +87,10 @@ for n in 0 10 50; do
 done
 
 for n in 0 50; do
-  e=$($host reda "$cpus3" "$reda" "$work" echo "$n")
+  e=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" echo "$n"; done | median)
   if [ "$n" -eq 0 ]; then e0=$e; ratio=- ok=-; else ratio=$(calc "$e / $e0") ok=$(verdict "$ratio <= 1.2"); fi
   row 4 "key-to-echo, $n idle consoles" 3 "$e" - - "$ratio" "$ok"
 done
 
-kib=$($host reda "$cpus3" "$reda" "$work" scrollback)
+kib=$(pinned "$cpus3" reda "$cpus3" "$reda" "$work" scrollback)
 row 5 "full scroll-back console (KiB RSS)" 3 "$kib" - - "$(calc "$kib / 512")" "$(verdict "$kib <= 512")"
