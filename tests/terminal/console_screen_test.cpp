@@ -72,20 +72,24 @@ std::vector<std::string> Everything(const ConsoleScreen& s) {
   return lines;
 }
 
-// A flood of lines fed in large pieces leaves the scroll-back, the screen and the cursor as the same
-// bytes fed one at a time do.
+// A flood of lines fed in large pieces leaves the scroll-back, the screen and the cursor as the
+// same bytes fed one at a time do.
 TEST(ConsoleScreen, AFloodOfLinesEndsAsLineByLine) {
   std::string flood;
   for (int i = 0; i < 40; ++i) flood += std::to_string(i * 7919) + "\r\n";
   flood += std::string(10, 'w') + "\r\n\r\n";  // as wide as the screen; an empty line
   for (int i = 0; i < 20; ++i) flood += "line " + std::to_string(i) + "\r\n";
   const std::string tail = "part";
+  std::string more;
+  for (int i = 0; i < ConsoleScreen::kScrollBackLines + 100; ++i)
+    more += std::to_string(i) + "\r\n";
   const std::vector<std::string> cases = {
       "first\r\n" + flood + tail,
       "\r\n\r\n\r\n\r\nabc\r" + flood,             // a row under the cursor not blank
       "\r\n\r\n\r\n\r\n" + flood + "\x1b[31mred",  // then a look of its own
       "\r\n\r\n\r\n\r\n" + flood + std::string(12, 'x') + "\r\n" + flood,  // a line wraps
       "\x1b[2;3r\r\n\r\n\r\n\r\n" + flood,  // a scroll region: never the fast way
+      more,                                 // past the scroll-back's limit
   };
   for (const std::string& bytes : cases) {
     ConsoleScreen whole(5, 10, nullptr), bytewise(5, 10, nullptr);

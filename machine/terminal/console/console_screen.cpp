@@ -174,10 +174,19 @@ void ConsoleScreen::Impl::WritePlain(std::string_view text) {
   }
   const size_t onScreen = static_cast<size_t>(rows - 1);
   if (lines.size() < 2 * onScreen + 1) return Write(text);
-  std::vector<Cell> row;
-  for (int r = 0; r + 1 < rows; ++r) scrollBack.Push(ScreenRow(r, row));
   const size_t passing = lines.size() - onScreen;
-  for (size_t i = 0; i < passing; ++i) scrollBack.PushText(lines[i]);
+  // Those that would fall off the scroll-back's top at once are not kept at all.
+  const size_t pushed = onScreen + passing;
+  size_t dropped = pushed > kScrollBackLines ? pushed - kScrollBackLines : 0;
+  std::vector<Cell> row;
+  for (int r = 0; r + 1 < rows; ++r) {
+    if (dropped > 0) {
+      --dropped;
+    } else {
+      scrollBack.Push(ScreenRow(r, row));
+    }
+  }
+  for (size_t i = dropped; i < passing; ++i) scrollBack.PushText(lines[i]);
   Write("\x1b[H\x1b[2J");
   const char* last = lines[passing].data();
   Write(std::string_view(last, static_cast<size_t>(text.data() + at - last)));
