@@ -259,12 +259,19 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   };
   for (int i = 0; i < 100 && !twice(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(twice()) << tmux.Screen();
-  // The program's end leaves the running console; closing it ends reda with the program's code.
-  tmux.Keys("F6");
+  // F6 is the program's key, not the desktop's: cat gets its sequence.
+  tmux.Keys("F6 Enter");
+  EXPECT_TRUE(tmux.WaitFor("^[[17~")) << tmux.Screen();
+  // The program's end leaves the running console; closing it asks first, and the last window
+  // closed ends reda with the program's code.
+  tmux.Keys("M-Tab");
   tmux.Keys("q Enter");
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   tmux.Keys("M-F4");
+  ASSERT_TRUE(tmux.WaitFor("This program is still running. Do you want to end it?"))
+      << tmux.Screen();
+  tmux.Keys("y");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "0") << tmux.Screen();
 }
@@ -280,14 +287,25 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   tmux.Keys("cat Enter");
   ASSERT_TRUE(tmux.WaitFor("[-] cat")) << tmux.Screen();
 
-  tmux.Keys("F6");
+  // The prefix key and Tab: the focus to the program's window, which Alt+F4 closes.
+  tmux.Keys("C-] Tab");
   tmux.Keys("M-F4");
   ASSERT_TRUE(tmux.WaitForInsteadOf("[-] cat", "Sample Win32 API Program")) << tmux.Screen();
   // Well past the end deadline, the console and reda are still there.
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("[-] cat"), std::string::npos) << tmux.Screen();
+  // Its program's end leaves its window, with the end in its caption, until it is closed.
   tmux.Keys("C-d");
+  ASSERT_TRUE(tmux.WaitFor("(Finished, exit 0) cat")) << tmux.Screen();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  // An ended window does not keep the focus; given it, q closes it.
+  tmux.Keys("q");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  tmux.Keys("M-Tab");
+  tmux.Keys("q");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255") << tmux.Screen();
 }

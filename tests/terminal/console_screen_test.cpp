@@ -45,11 +45,13 @@ TEST(ConsoleScreen, CellsColoursWideCharactersAndTheScrollBack) {
   EXPECT_EQ(Line(s, 4), "5");
 
   // Keys as a terminal sends them, application cursor mode included.
-  s.TypeKey(ConsoleKey::Up);
+  s.Type(CodeKey(KeyCode::Up));
   s.Feed("\x1b[?1h");
-  s.TypeKey(ConsoleKey::Up);
-  s.TypeCharacter(U'\u00e9');
-  EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9");
+  s.Type(CodeKey(KeyCode::Up));
+  s.Type(CharKey(U'\u00e9'));
+  s.Type(FunctionKey(6));
+  s.Type(CharKey(U'x', Modifiers{false, true, false}));
+  EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9\x1b[17~\x1bx");
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 namespace machine::terminal {
 namespace {
 
-TEST(WindowManager, FocusFollowsTheFrontAndF6GoesRound) {
+TEST(WindowManager, FocusFollowsTheFrontAndAltTabGoesRound) {
   WindowManager wm;
   wm.Add(0, {0, 0, 40, 20});
   wm.Add(1, {10, 5, 40, 20});
@@ -24,9 +24,17 @@ TEST(WindowManager, FocusFollowsTheFrontAndF6GoesRound) {
   wm.Minimise(2);
   EXPECT_EQ(wm.Focused(), 0) << "the focus goes to the window behind it";
   EXPECT_EQ(wm.At(55, 25, 100, 40), kNoWindow) << "a minimised window is hit nowhere";
+  EXPECT_EQ(wm.ZOrder().front().id, 2) << "minimised to the back";
   wm.Raise(2);  // its task-bar button
   EXPECT_FALSE(wm.Find(2)->minimised);
   EXPECT_EQ(wm.Focused(), 2);
+
+  // Every window minimised: none has the focus.
+  for (WindowId id : {0, 1, 2}) wm.Minimise(id);
+  EXPECT_EQ(wm.Focused(), kNoWindow);
+  wm.Raise(1);
+  wm.Remove(1);
+  EXPECT_EQ(wm.Focused(), kNoWindow) << "the focus goes to no minimised window";
 }
 
 TEST(WindowManager, CascadedOntoTheScreenAboveTheTaskBar) {

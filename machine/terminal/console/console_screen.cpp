@@ -145,21 +145,29 @@ bool ConsoleScreen::CursorVisible() const {
   return impl_->cursorVisible;
 }
 
-void ConsoleScreen::TypeCharacter(char32_t ch, bool alt) {
-  vterm_keyboard_unichar(impl_->vt, static_cast<uint32_t>(ch),
-                         alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);
-}
-
-void ConsoleScreen::TypeKey(ConsoleKey key, bool shift, bool ctrl, int function) {
+void ConsoleScreen::Type(const Key& key) {
+  const int mod = (key.mods.shift ? VTERM_MOD_SHIFT : 0) | (key.mods.alt ? VTERM_MOD_ALT : 0) |
+                  (key.mods.ctrl ? VTERM_MOD_CTRL : 0);
+  const auto mods = static_cast<VTermModifier>(mod);
+  if (key.code == KeyCode::Char && key.byte) {
+    if (key.mods.alt) impl_->toProgram("\033");
+    const char byte = static_cast<char>(key.ch);
+    impl_->toProgram(std::string_view(&byte, 1));
+    return;
+  }
+  if (key.code == KeyCode::Char) {
+    vterm_keyboard_unichar(impl_->vt, static_cast<uint32_t>(key.ch), mods);
+    return;
+  }
+  if (key.code == KeyCode::Function) {
+    vterm_keyboard_key(impl_->vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(key.function)), mods);
+    return;
+  }
   static constexpr VTermKey kKeys[] = {
-      VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,  VTERM_KEY_UP,
-      VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,     VTERM_KEY_DEL,
-      VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN};
-  const VTermKey code = key == ConsoleKey::Function
-                            ? static_cast<VTermKey>(VTERM_KEY_FUNCTION(function))
-                            : kKeys[static_cast<int>(key)];
-  const int mod = (shift ? VTERM_MOD_SHIFT : 0) | (ctrl ? VTERM_MOD_CTRL : 0);
-  vterm_keyboard_key(impl_->vt, code, static_cast<VTermModifier>(mod));
+      VTERM_KEY_NONE, VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,
+      VTERM_KEY_UP,   VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,
+      VTERM_KEY_DEL,  VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN};
+  vterm_keyboard_key(impl_->vt, kKeys[static_cast<int>(key.code)], mods);
 }
 
 }  // namespace machine::terminal

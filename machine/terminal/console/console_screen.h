@@ -9,6 +9,8 @@
 #include <memory>
 #include <string_view>
 
+#include "machine/terminal/desktop/input_event.h"
+
 namespace machine::terminal {
 
 struct ConsoleCell {
@@ -17,24 +19,6 @@ struct ConsoleCell {
   uint8_t width = 1;  // 2 for a wide character; the cell after it has width 0
   bool bold = false, underline = false, reverse = false;
   int8_t foreground = -1, background = -1;  // the eight ANSI colours, -1 the default
-};
-
-enum class ConsoleKey {
-  Enter,
-  Tab,
-  Backspace,
-  Escape,
-  Up,
-  Down,
-  Left,
-  Right,
-  Insert,
-  Delete,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Function,  // with its number
 };
 
 class ConsoleScreen {
@@ -57,8 +41,9 @@ class ConsoleScreen {
   int CursorColumn() const;
   bool CursorVisible() const;
 
-  void TypeCharacter(char32_t ch, bool alt = false);
-  void TypeKey(ConsoleKey key, bool shift = false, bool ctrl = false, int function = 0);
+  // What the key sends, in the terminal's current modes (application cursor keys and all). A
+  // byte typed under a locale that is not UTF-8 goes as it is.
+  void Type(const Key& key);
 
   static constexpr int kScrollBackLines = 2000;
 

@@ -13,15 +13,14 @@ Consoles::~Consoles() {
 }
 
 win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_view commandLine) {
-  std::optional<Pty> pty = OpenPty(ConsoleWindow::kDefaultRows, ConsoleWindow::kDefaultColumns);
+  std::optional<Pty> pty = OpenPty(DesktopConsole::kRows, DesktopConsole::kColumns);
   if (!pty) return win32::ConsoleStart{-1, errno, std::nullopt, nullptr};
   program.terminal = pty->slave;
   // The console speaks what libvterm understands, whatever the host terminal is.
   std::erase_if(program.environment, [](const std::string& e) { return e.starts_with("TERM="); });
   program.environment.push_back("TERM=xterm-256color");
-  auto window =
-      std::make_unique<ConsoleWindow>(std::move(*pty), std::string(commandLine),
-                                      ConsoleWindow::kDefaultRows, ConsoleWindow::kDefaultColumns);
+  auto window = std::make_unique<ConsoleWindow>(std::move(*pty), std::string(commandLine),
+                                                DesktopConsole::kRows, DesktopConsole::kColumns);
   const win32::Spawned spawned = win32::SpawnProgram(program);
   if (spawned.pid < 0) return win32::ConsoleStart{-1, spawned.error, std::nullopt, nullptr};
   window->Started(spawned.pid);
@@ -47,6 +46,12 @@ void Consoles::AddSources(EventLoop& loop) {
   if (children_ != nullptr) {
     loop.Add(children_->ReadyFd(), POLLIN, [this](short) { children_->ReapEnded(); });
   }
+}
+
+std::vector<WindowId> Consoles::Ids() const {
+  std::vector<WindowId> ids;
+  for (const auto& [id, w] : windows_) ids.push_back(id);
+  return ids;
 }
 
 ConsoleWindow* Consoles::Find(WindowId id) {

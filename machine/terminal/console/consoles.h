@@ -7,15 +7,16 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "machine/terminal/console/console_window.h"
 #include "machine/terminal/console/event_loop.h"
-#include "machine/terminal/desktop/window_manager.h"
+#include "machine/terminal/desktop/desktop_console.h"
 #include "machine/win32/process/console_host.h"
 
 namespace machine::terminal {
 
-class Consoles final : public win32::ConsoleHost {
+class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
  public:
   Consoles() = default;
   // Hangs up every program still running on one of them.
@@ -28,9 +29,12 @@ class Consoles final : public win32::ConsoleHost {
   void AddSources(EventLoop& loop);
   ConsoleWindow* Find(WindowId id);
   const ConsoleWindow* Find(WindowId id) const;
-  const std::map<WindowId, std::unique_ptr<ConsoleWindow>>& All() const { return windows_; }
+  bool Empty() const { return windows_.empty(); }
+  std::vector<WindowId> Ids() const override;
+  DesktopConsole* Console(WindowId id) override { return Find(id); }
+  const DesktopConsole* Console(WindowId id) const override { return Find(id); }
   // The window goes; its program, if it still runs, gets SIGHUP.
-  void Close(WindowId id);
+  void Close(WindowId id) override;
   void HangUpAll();
   // Reaps the children as they end, for `limit` at most: those just hung up go before reda.
   void ReapFor(std::chrono::milliseconds limit);

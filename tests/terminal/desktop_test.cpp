@@ -1,0 +1,296 @@
+// The desktop's rules without a terminal: consoles stand in for started programs, keys and mouse
+// reports are the desktop's own events.
+#include "machine/terminal/desktop/desktop.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/user16.h"
+
+namespace machine::terminal {
+namespace {
+
+class FakeConsole final : public DesktopConsole {
+ public:
+  Extent BufferExtent() const override { return Extent{25, 80, 0, 0, running}; }
+  std::string Caption() const override {
+    return running ? command : "(Finished, exit 0) " + command;
+  }
+  bool Running() const override { return running; }
+  bool WroteAnything() const override { return wrote; }
+  Clock::time_point StartedAt() const override { return started; }
+  bool EndedSilently() const override { return !running && !wrote; }
+  bool TakeNews() override { return std::exchange(news, false); }
+  void Resize(int, int) override {}
+  void Type(const Key& key) override { typed.push_back(key); }
+
+  std::string command = "cmd";
+  bool running = true, wrote = true, news = false;
+  Clock::time_point started = Clock::now();
+  std::vector<Key> typed;
+};
+
+class FakeConsoles final : public DesktopConsoles {
+ public:
+  std::vector<WindowId> Ids() const override {
+    std::vector<WindowId> ids;
+    for (const auto& [id, c] : consoles) ids.push_back(id);
+    return ids;
+  }
+  DesktopConsole* Console(WindowId id) override {
+    const auto it = consoles.find(id);
+    return it == consoles.end() ? nullptr : &it->second;
+  }
+  const DesktopConsole* Console(WindowId id) const override {
+    const auto it = consoles.find(id);
+    return it == consoles.end() ? nullptr : &it->second;
+  }
+  void Close(WindowId id) override {
+    closed.push_back(id);
+    consoles.erase(id);
+  }
+
+  std::map<WindowId, FakeConsole> consoles;
+  std::vector<WindowId> closed;
+};
+
+constexpr Modifiers kAlt{false, true, false}, kShift{true, false, false};
+
+class DesktopTest : public testing::Test {
+ protected:
+  DesktopTest() {
+    screen_.Create(120, 250, "Program");
+    desktop_.SetScreenSize(120, 45);
+    desktop_.OpenProgram(screen_, WindowSettings{{0, 0}, {700, 550}});
+  }
+
+  // A console whose program has written: it shows at the next look, with the focus.
+  FakeConsole& Start(WindowId id) {
+    FakeConsole& c = consoles_.consoles[id];
+    c.command = "cmd" + std::to_string(id);
+    desktop_.UpdateConsoles(Clock::now());
+    return c;
+  }
+  void End(WindowId id) {
+    consoles_.consoles[id].running = false;
+    desktop_.UpdateConsoles(Clock::now());
+  }
+  WindowId Focused() const { return desktop_.Windows().Focused(); }
+  bool Press(const Key& k) { return desktop_.Handle(k); }
+  void Click(int x, int y) {
+    desktop_.Handle(Mouse{Mouse::Action::Press, 0, x, y, {}});
+    desktop_.Handle(Mouse{Mouse::Action::Release, 0, x, y, {}});
+  }
+  Rect FrameOf(WindowId id) const {
+    return desktop_.Windows().FrameOf(*desktop_.Windows().Find(id), 120, 45);
+  }
+
+  using Clock = Desktop::Clock;
+  static constexpr WindowId kProgram = Desktop::kProgram;
+  ScreenModel screen_;
+  FakeConsoles consoles_;
+  std::vector<EndRequest> requests_;
+  Desktop desktop_{consoles_, [this](EndRequest r) { requests_.push_back(r); }};
+};
+
+TEST_F(DesktopTest, AConsoleThatEndsGivesTheFocusBack) {
+  Start(1);
+  EXPECT_EQ(Focused(), 1) << "a console comes with the focus";
+  EXPECT_TRUE(Press(CharKey(U'x')));
+  EXPECT_EQ(consoles_.consoles[1].typed.size(), 1u) << "keys go to its program";
+
+  End(1);
+  EXPECT_EQ(Focused(), kProgram) << "back to the window it took the focus from";
+  EXPECT_TRUE(desktop_.Windows().Has(1)) << "its window stays, with its text";
+  EXPECT_FALSE(Press(CharKey(U'*'))) << "typed text is the program window's again";
+  EXPECT_EQ(consoles_.consoles[1].typed.size(), 1u);
+
+  // The window it came from has ended meanwhile: the front-most running one takes the focus.
+  Start(2);
+  Start(3);
+  End(2);
+  EXPECT_EQ(Focused(), 3);
+  End(3);
+  EXPECT_EQ(Focused(), kProgram);
+}
+
+TEST_F(DesktopTest, WhenEveryOtherWindowIsFinishedOrMinimisedNoneHasTheFocus) {
+  Start(1);
+  End(1);
+  Start(2);
+  desktop_.Handle(CharKey(U' ', kAlt));  // the system menu of 2, then Minimize
+  desktop_.Handle(CharKey(U'n'));
+  EXPECT_TRUE(desktop_.Windows().Find(2)->minimised);
+  ASSERT_EQ(Focused(), kProgram) << "the window behind it";
+  Start(3);
+  EXPECT_EQ(Focused(), 3);
+  // The program's window is gone; 1 has ended and 2 is minimised.
+  desktop_.CloseProgram();
+  End(3);
+  EXPECT_EQ(Focused(), kNoWindow);
+  EXPECT_TRUE(Press(CharKey(U'a')));
+  EXPECT_TRUE(desktop_.TakeBeep()) << "a key no window takes is heard to go nowhere";
+}
+
+TEST_F(DesktopTest, AFinishedConsoleGivenTheFocusClosesOnItsKeys) {
+  for (const Key& close : {CodeKey(KeyCode::Escape), CharKey(U'q'), CharKey(U'Q'),
+                           CodeKey(KeyCode::Enter), FunctionKey(4, kAlt)}) {
+    Start(1);
+    End(1);
+    Press(CodeKey(KeyCode::Tab, kAlt));
+    ASSERT_EQ(Focused(), 1);
+    EXPECT_TRUE(desktop_.Finished(1));
+    EXPECT_EQ(desktop_.CaptionOf(1), "(Finished, exit 0) cmd1");
+    EXPECT_TRUE(Press(CharKey(U'x')));
+    EXPECT_TRUE(desktop_.TakeBeep()) << "an ended program takes no keys";
+    EXPECT_TRUE(desktop_.Windows().Has(1));
+    Press(close);
+    EXPECT_FALSE(desktop_.Windows().Has(1));
+    EXPECT_EQ(consoles_.closed.back(), 1);
+    EXPECT_EQ(Focused(), kProgram);
+  }
+}
+
+TEST_F(DesktopTest, KeysBelongToTheProgramsButTheDesktopsFew) {
+  FakeConsole& c = Start(1);
+  Start(2);
+  FakeConsole& c2 = consoles_.consoles[2];
+  // F1..F12 and Ctrl and Alt combinations reach the program.
+  for (const Key& k : {FunctionKey(6), FunctionKey(6, kShift), CharKey(U'x', kAlt), CharKey(3),
+                       CodeKey(KeyCode::Escape), CharKey(kCtrlL)}) {
+    c2.typed.clear();
+    EXPECT_TRUE(Press(k));
+    ASSERT_EQ(c2.typed.size(), 1u);
+    EXPECT_EQ(c2.typed[0], k);
+  }
+  EXPECT_TRUE(desktop_.TakeRedraw()) << "Ctrl+L redraws as well";
+  EXPECT_EQ(Focused(), 2);
+
+  // Alt+Tab and Alt+Shift+Tab go round in the order the windows came.
+  Press(CodeKey(KeyCode::Tab, kAlt));
+  EXPECT_EQ(Focused(), kProgram);
+  Press(CodeKey(KeyCode::Tab, Modifiers{true, true, false}));
+  EXPECT_EQ(Focused(), 2);
+  // The prefix and a key do the same where Alt does not arrive; typed twice it is the program's.
+  Press(CharKey(kPrefixKey));
+  Press(CodeKey(KeyCode::Tab));
+  EXPECT_EQ(Focused(), kProgram);
+  Press(CharKey(kPrefixKey));
+  Press(CharKey(U'p'));
+  EXPECT_EQ(Focused(), 2);
+  c2.typed.clear();
+  Press(CharKey(kPrefixKey));
+  Press(CharKey(kPrefixKey));
+  ASSERT_EQ(c2.typed.size(), 1u);
+  EXPECT_EQ(c2.typed[0], CharKey(kPrefixKey));
+  Press(CharKey(kPrefixKey));
+  Press(CharKey(U'z'));
+  EXPECT_TRUE(desktop_.TakeBeep()) << "the prefix with a key it does not know";
+  EXPECT_EQ(c2.typed.size(), 1u);
+  // Alt+Esc: the front window to the back, the focus to the one then in front.
+  Press(CodeKey(KeyCode::Escape, kAlt));
+  EXPECT_EQ(desktop_.Windows().ZOrder().front().id, 2);
+  EXPECT_EQ(Focused(), kProgram);
+  EXPECT_TRUE(c.typed.empty());
+  // Alt+Space: the system menu, by the prefix as well.
+  Press(CharKey(kPrefixKey));
+  Press(CharKey(U' '));
+  EXPECT_EQ(desktop_.OpenMenu().id, kProgram);
+}
+
+TEST_F(DesktopTest, ClosingARunningConsoleAsksFirst) {
+  Start(1);
+  Press(FunctionKey(4, kAlt));
+  const Dialog* question = desktop_.ShownDialog();
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(question->text, "This program is still running. Do you want to end it?");
+  EXPECT_TRUE(Press(CharKey(U'n')));
+  EXPECT_EQ(desktop_.ShownDialog(), nullptr);
+  EXPECT_TRUE(consoles_.closed.empty());
+
+  // The close box, then Yes.
+  const Rect f = FrameOf(1);
+  Click(LayOut(f).closeBoxX + 1, f.y);
+  ASSERT_NE(desktop_.ShownDialog(), nullptr);
+  EXPECT_FALSE(Press(CharKey(U'x')) && !desktop_.ShownDialog()) << "the question stays up";
+  Press(CharKey(U'y'));
+  EXPECT_EQ(consoles_.closed, std::vector<WindowId>{1});
+  EXPECT_FALSE(desktop_.Windows().Has(1));
+
+  // An ended program's window closes at once.
+  Start(2);
+  End(2);
+  Press(CodeKey(KeyCode::Tab, kAlt));
+  Press(FunctionKey(4, kAlt));
+  EXPECT_EQ(desktop_.ShownDialog(), nullptr);
+  EXPECT_FALSE(desktop_.Windows().Has(2));
+}
+
+TEST_F(DesktopTest, SilentAndLateConsoles) {
+  FakeConsole& late = consoles_.consoles[1];
+  late.wrote = false;
+  desktop_.UpdateConsoles(late.started);
+  EXPECT_FALSE(desktop_.Windows().Has(1)) << "a console shows once its program wrote or ran";
+  EXPECT_GT(desktop_.NextDeadline(late.started), 0);
+  desktop_.UpdateConsoles(late.started + DesktopConsole::kSilentEnd);
+  EXPECT_TRUE(desktop_.Windows().Has(1));
+
+  FakeConsole& silent = consoles_.consoles[2];
+  silent.wrote = silent.running = false;
+  desktop_.UpdateConsoles(silent.started);
+  EXPECT_FALSE(desktop_.Windows().Has(2));
+  EXPECT_EQ(consoles_.closed, std::vector<WindowId>{2}) << "an at-once silent end never shows";
+}
+
+TEST_F(DesktopTest, TheProgramsWindowKeysAndItsEnd) {
+  EXPECT_FALSE(Press(CharKey(U'a')));
+  EXPECT_TRUE(Press(CharKey(kCtrlC)));
+  EXPECT_EQ(requests_, std::vector<EndRequest>{EndRequest::Interrupt});
+  Press(FunctionKey(4, kAlt));
+  EXPECT_EQ(requests_.back(), EndRequest::Close) << "a running program's window is asked to end";
+  screen_.SetInactive();
+  EXPECT_FALSE(Press(CharKey(U'a')));
+  Press(CharKey(U'q'));
+  EXPECT_FALSE(desktop_.Windows().Has(kProgram)) << "q closes the ended program's window";
+}
+
+TEST_F(DesktopTest, TheMouseMovesSizesMinimisesAndRestores) {
+  Start(1);
+  const Rect before = FrameOf(1);
+  // The lower right corner dragged two cells right and one down.
+  desktop_.Handle(Mouse{
+      Mouse::Action::Press, 0, before.x + before.width - 1, before.y + before.height - 1, {}});
+  desktop_.Handle(
+      Mouse{Mouse::Action::Motion, 0, before.x + before.width + 1, before.y + before.height, {}});
+  EXPECT_EQ(FrameOf(1), (Rect{before.x, before.y, before.width + 2, before.height + 1}))
+      << "the frame follows the pointer while the button is held";
+  desktop_.Handle(
+      Mouse{Mouse::Action::Release, 0, before.x + before.width + 1, before.y + before.height, {}});
+  // The caption dragged moves it.
+  const Rect sized = FrameOf(1);
+  desktop_.Handle(Mouse{Mouse::Action::Press, 0, sized.x + 10, sized.y, {}});
+  desktop_.Handle(Mouse{Mouse::Action::Release, 0, sized.x + 13, sized.y + 2, {}});
+  EXPECT_EQ(FrameOf(1), (Rect{sized.x + 3, sized.y + 2, sized.width, sized.height}));
+  // The desktop just outside the right edge sizes it from there.
+  const Rect moved = FrameOf(1);
+  ASSERT_EQ(desktop_.Windows().At(moved.x + moved.width, moved.y + 5, 120, 45), kNoWindow);
+  desktop_.Handle(Mouse{Mouse::Action::Press, 0, moved.x + moved.width, moved.y + 5, {}});
+  desktop_.Handle(Mouse{Mouse::Action::Release, 0, moved.x + moved.width + 2, moved.y + 5, {}});
+  EXPECT_EQ(FrameOf(1), (Rect{moved.x, moved.y, moved.width + 2, moved.height}));
+
+  // The minimise box leaves the task-bar button, which restores the window with the focus.
+  const Rect f = FrameOf(1);
+  Click(LayOut(f).minimiseBoxX + 1, f.y);
+  EXPECT_TRUE(desktop_.Windows().Find(1)->minimised);
+  EXPECT_EQ(Focused(), kProgram);
+  const std::vector<Rect> buttons = LayOutTaskBar(2, 120, 45);
+  Click(buttons[1].x + 1, 44);
+  EXPECT_FALSE(desktop_.Windows().Find(1)->minimised);
+  EXPECT_EQ(Focused(), 1);
+}
+
+}  // namespace
+}  // namespace machine::terminal
