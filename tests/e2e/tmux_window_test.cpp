@@ -310,5 +310,22 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   EXPECT_EQ(code, "255") << tmux.Screen();
 }
 
+// A start that fails, or a program that ends at once without a word, would look like success:
+// the task bar's right end says what became of it, until the next start.
+TEST(FullScreenWindow, TheTaskBarSaysWhatBecameOfAStart) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-outcome");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("nosuchprog Enter");
+  EXPECT_TRUE(tmux.WaitFor("nosuchprog: The system cannot find the file specified."))
+      << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  tmux.Keys("false Enter");
+  EXPECT_TRUE(tmux.WaitForInsteadOf("false: exit 1", "nosuchprog: The system")) << tmux.Screen();
+}
+
 }  // namespace
 }  // namespace e2e

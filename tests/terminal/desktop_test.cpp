@@ -53,8 +53,11 @@ class FakeConsoles final : public DesktopConsoles {
     consoles.erase(id);
   }
 
+  std::string_view LastStart() const override { return lastStart; }
+
   std::map<WindowId, FakeConsole> consoles;
   std::vector<WindowId> closed;
+  std::string lastStart;
 };
 
 constexpr Modifiers kAlt{false, true, false}, kShift{true, false, false};
@@ -290,6 +293,16 @@ TEST_F(DesktopTest, TheMouseMovesSizesMinimisesAndRestores) {
   Click(buttons[1].x + 1, 44);
   EXPECT_FALSE(desktop_.Windows().Find(1)->minimised);
   EXPECT_EQ(Focused(), 1);
+}
+
+TEST_F(DesktopTest, TheLastStartsOutcomeStandsAtTheTaskBarsRightEnd) {
+  Start(1);
+  consoles_.lastStart = "nosuchprog: The system cannot find the file specified.";
+  const Desktop::TaskBar bar = desktop_.TaskBarLayout();
+  EXPECT_EQ(bar.notice, consoles_.lastStart);
+  EXPECT_EQ(bar.noticeAt.x + bar.noticeAt.width, 120);
+  ASSERT_EQ(bar.buttons.size(), 2u);
+  EXPECT_LE(bar.buttons[1].x + bar.buttons[1].width, bar.noticeAt.x) << "the buttons beside it";
 }
 
 }  // namespace

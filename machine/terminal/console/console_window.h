@@ -46,6 +46,7 @@ class ConsoleWindow final : public DesktopConsole {
   Extent BufferExtent() const override;
 
   std::string Caption() const override;
+  const std::string& CommandLine() const { return commandLine_; }
   ConsoleScreen& Screen() { return screen_; }
   const ConsoleScreen& Screen() const { return screen_; }
   // The screen and the pty take the new size; the program gets SIGWINCH.

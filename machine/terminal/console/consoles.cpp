@@ -24,13 +24,21 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
   const win32::Spawned spawned = win32::SpawnProgram(program);
   if (spawned.pid < 0) return win32::ConsoleStart{-1, spawned.error, std::nullopt, nullptr};
   window->Started(spawned.pid);
+  lastStart_.clear();
   const WindowId id = nextId_++;
   windows_.emplace(id, std::move(window));
   std::weak_ptr<Consoles*> self = self_;
   return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
                                const std::shared_ptr<Consoles*> consoles = self.lock();
                                if (!consoles) return;
-                               if (ConsoleWindow* w = (*consoles)->Find(id)) w->Ended(exitCode);
+                               ConsoleWindow* w = (*consoles)->Find(id);
+                               if (w == nullptr) return;
+                               w->Ended(exitCode);
+                               // Nothing else would show that it ran at all.
+                               if (w->EndedSilently() && id == (*consoles)->nextId_ - 1) {
+                                 (*consoles)->lastStart_ =
+                                     w->CommandLine() + ": exit " + std::to_string(exitCode);
+                               }
                              }};
 }
 

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "machine/terminal/console/console_window.h"
@@ -24,6 +25,8 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
 
   void Watch(win32::ChildEnds& children) override { children_ = &children; }
   win32::ConsoleStart Start(win32::SpawnRequest program, std::string_view commandLine) override;
+  void StartFailed(std::string_view outcome) override { lastStart_ = outcome; }
+  std::string_view LastStart() const override { return lastStart_; }
 
   // Every console's output and waiting keys, and the children's ends, for the next wait.
   void AddSources(EventLoop& loop);
@@ -45,6 +48,7 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
  private:
   std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
   WindowId nextId_ = kFirstId;
+  std::string lastStart_;
   win32::ChildEnds* children_ = nullptr;
   // The end handlers hold it weakly: the children may be reaped after the consoles have gone.
   std::shared_ptr<Consoles*> self_ = std::make_shared<Consoles*>(this);

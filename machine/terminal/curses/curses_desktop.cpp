@@ -28,15 +28,15 @@ void CursesFrontEnd::Impl::Paint() {
       painter.Client(w->Screen(), l.client, p.view);
     }
   }
-  const std::vector<WindowId> ids = wm.InOrder();
+  const Desktop::TaskBar bar = desktop.TaskBarLayout();
   std::vector<std::string> labels;
-  size_t focusedButton = ids.size();
-  for (size_t i = 0; i < ids.size(); ++i) {
-    labels.push_back(desktop.CaptionOf(ids[i]));
-    if (ids[i] == focused) focusedButton = i;
+  size_t focusedButton = bar.ids.size();
+  for (size_t i = 0; i < bar.ids.size(); ++i) {
+    labels.push_back(desktop.CaptionOf(bar.ids[i]));
+    if (bar.ids[i] == focused) focusedButton = i;
   }
-  painter.TaskBar(LayOutTaskBar(ids.size(), columns, rows), labels, focusedButton, columns,
-                  rows - 1);
+  painter.TaskBar(bar.buttons, labels, focusedButton, columns, rows - 1);
+  painter.Notice(bar.noticeAt, bar.notice);
   if (const Placement* p = wm.Find(desktop.OpenMenu().id)) {
     painter.SystemMenu(LayOutSystemMenu(desktop.LayoutOf(*p).frame, columns, rows), p->maximised,
                        p->minimised, desktop.OpenMenu().focus);

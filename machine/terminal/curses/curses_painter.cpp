@@ -228,6 +228,11 @@ void Painter::TaskBar(const std::vector<Rect>& buttons, const std::vector<std::s
   }
 }
 
+void Painter::Notice(const Rect& at, std::string_view text) {
+  if (at.width <= 1) return;
+  Text(at.y, at.x + 1, at.width - 1, text, color_ ? A_NORMAL : A_REVERSE, kTaskBar);
+}
+
 void Painter::VerticalBar(const Rect& bar, Thumb thumb) {
   if (bar.height <= 0) return;
   attrset(COLOR_PAIR(color_ ? kBar : kPlain));

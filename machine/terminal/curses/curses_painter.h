@@ -36,6 +36,8 @@ class Painter {
   // The last row: a button per window, the focused one marked.
   void TaskBar(const std::vector<Rect>& buttons, const std::vector<std::string>& labels,
                size_t focused, int columns, int row);
+  // Text on the task bar's row, cut to its box.
+  void Notice(const Rect& at, std::string_view text);
   void Dialog(const DialogLayout& layout, std::string_view caption, const ButtonSet& set,
               size_t focus);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "machine/terminal/desktop/dialog_layout.h"
 #include "platform/user16.h"
 
 namespace machine::terminal {
@@ -61,6 +62,17 @@ bool Desktop::Finished(WindowId id) const {
   if (id == kProgram) return program_ != nullptr && program_->Inactive();
   const DesktopConsole* c = consoles_.Console(id);
   return c != nullptr && !c->Running();
+}
+
+Desktop::TaskBar Desktop::TaskBarLayout() const {
+  TaskBar bar;
+  bar.ids = wm_.InOrder();
+  bar.notice = consoles_.LastStart();
+  const int noticeWidth =
+      bar.notice.empty() ? 0 : std::min(TextWidth(bar.notice) + 2, columns_ * 2 / 3);
+  bar.noticeAt = Rect{columns_ - noticeWidth, rows_ - 1, noticeWidth, 1};
+  bar.buttons = LayOutTaskBar(bar.ids.size(), columns_ - noticeWidth, rows_);
+  return bar;
 }
 
 const Dialog* Desktop::ShownDialog() const {

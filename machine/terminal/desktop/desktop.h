@@ -82,6 +82,15 @@ class Desktop {
     size_t focus = 0;
   };
   const Menu& OpenMenu() const { return menu_; }
+  // The last row: a button per window in the order they came, the last start's outcome at the
+  // right end.
+  struct TaskBar {
+    std::vector<WindowId> ids;
+    std::vector<Rect> buttons;
+    std::string_view notice;
+    Rect noticeAt;
+  };
+  TaskBar TaskBarLayout() const;
   // The dialog in front: the program's message box, or the question before a console closes.
   const Dialog* ShownDialog() const;
   // True once after something asked for the whole screen to be drawn again (Ctrl+L).

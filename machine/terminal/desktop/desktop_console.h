@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "machine/terminal/desktop/input_event.h"
@@ -50,6 +51,9 @@ class DesktopConsoles {
   virtual const DesktopConsole* Console(WindowId id) const = 0;
   // The window goes; its program, if it still runs, is hung up.
   virtual void Close(WindowId id) = 0;
+  // What became of the last start, until the next: the failure's text, or the exit code of a
+  // program that ended at once without a word ("false: exit 1"); empty for any other.
+  virtual std::string_view LastStart() const = 0;
 };
 
 }  // namespace machine::terminal

@@ -123,10 +123,9 @@ void Desktop::PressEdge(int x, int y) {
 }
 
 void Desktop::PressTaskBar(int x) {
-  const std::vector<WindowId> ids = wm_.InOrder();
-  const std::vector<Rect> buttons = LayOutTaskBar(ids.size(), columns_, rows_);
-  for (size_t i = 0; i < buttons.size(); ++i) {
-    if (buttons[i].Contains(x, rows_ - 1)) wm_.Raise(ids[i]);
+  const TaskBar bar = TaskBarLayout();
+  for (size_t i = 0; i < bar.buttons.size(); ++i) {
+    if (bar.buttons[i].Contains(x, rows_ - 1)) wm_.Raise(bar.ids[i]);
   }
 }
 

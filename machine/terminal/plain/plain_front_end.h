@@ -71,7 +71,9 @@ class PlainFrontEnd final : public FrontEnd {
   bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
   EndWatch* ends_ = nullptr;
-  win32::StandardErrorConsole consoles_;
+  // A failed start is told on standard error, as a shell would.
+  win32::StandardErrorConsole consoles_{
+      [this](std::string_view outcome) { ToError("reda: " + std::string(outcome) + "\n"); }};
 };
 
 }  // namespace machine::terminal
