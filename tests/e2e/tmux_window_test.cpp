@@ -173,7 +173,7 @@ TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
 
   // A press and release in one read are one click: the minimise box leaves the task-bar button.
   tmux.Mouse({{0, 79, 0}, {3, 79, 0}});
-  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sample Win32 API", "Win32 Init Status")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sampl~rvath (min)]", "Win32 Init Status")) << tmux.Screen();
   tmux.Mouse({{0, 3, 44}, {3, 3, 44}});
   EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << "the button restores it";
 }

@@ -17,9 +17,13 @@ class FakeConsole final : public DesktopConsole {
  public:
   Extent BufferExtent() const override { return Extent{25, 80, 0, 0, running}; }
   std::string Caption() const override {
-    return running ? command : "(Finished, exit 0) " + command;
+    return running ? command : "(Finished, exit " + std::to_string(exitCode) + ") " + command;
   }
+  std::string CommandLine() const override { return command; }
   bool Running() const override { return running; }
+  std::optional<uint32_t> ExitCode() const override {
+    return running ? std::nullopt : std::optional<uint32_t>(exitCode);
+  }
   bool WroteAnything() const override { return wrote; }
   Clock::time_point StartedAt() const override { return started; }
   bool EndedSilently() const override { return !running && !wrote; }
@@ -28,6 +32,7 @@ class FakeConsole final : public DesktopConsole {
   void Type(const Key& key) override { typed.push_back(key); }
 
   std::string command = "cmd";
+  uint32_t exitCode = 0;
   bool running = true, wrote = true, news = false;
   Clock::time_point started = Clock::now();
   std::vector<Key> typed;
@@ -289,7 +294,7 @@ TEST_F(DesktopTest, TheMouseMovesSizesMinimisesAndRestores) {
   Click(LayOut(f).minimiseBoxX + 1, f.y);
   EXPECT_TRUE(desktop_.Windows().Find(1)->minimised);
   EXPECT_EQ(Focused(), kProgram);
-  const std::vector<Rect> buttons = LayOutTaskBar(2, 120, 45);
+  const std::vector<Rect> buttons = desktop_.TaskBarLayout().buttons;
   Click(buttons[1].x + 1, 44);
   EXPECT_FALSE(desktop_.Windows().Find(1)->minimised);
   EXPECT_EQ(Focused(), 1);

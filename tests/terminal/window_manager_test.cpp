@@ -52,13 +52,5 @@ TEST(WindowManager, CascadedOntoTheScreenAboveTheTaskBar) {
   EXPECT_EQ(wm.FrameOf(*wm.Find(1), 120, 45), (Rect{0, 0, 120, 44}));
 }
 
-TEST(TaskBar, OneButtonPerWindowOnTheLastRow) {
-  const std::vector<Rect> wide = LayOutTaskBar(3, 120, 45);
-  ASSERT_EQ(wide.size(), 3u);
-  EXPECT_EQ(wide[1], (Rect{kTaskButtonWidth, 44, kTaskButtonWidth, 1}));
-  const std::vector<Rect> narrow = LayOutTaskBar(8, 40, 20);
-  EXPECT_EQ(narrow[7], (Rect{35, 19, 5, 1})) << "narrower buttons when many share the row";
-}
-
 }  // namespace
 }  // namespace machine::terminal

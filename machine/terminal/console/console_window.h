@@ -38,7 +38,7 @@ class ConsoleWindow final : public DesktopConsole {
   void SendInput();
 
   bool Running() const override { return !exitCode_; }
-  std::optional<uint32_t> ExitCode() const { return exitCode_; }
+  std::optional<uint32_t> ExitCode() const override { return exitCode_; }
   bool WroteAnything() const override { return wrote_; }
   bool TakeNews() override { return std::exchange(news_, false); }
   Clock::time_point StartedAt() const override { return startedAt_; }
@@ -46,7 +46,7 @@ class ConsoleWindow final : public DesktopConsole {
   Extent BufferExtent() const override;
 
   std::string Caption() const override;
-  const std::string& CommandLine() const { return commandLine_; }
+  std::string CommandLine() const override { return commandLine_; }
   ConsoleScreen& Screen() { return screen_; }
   const ConsoleScreen& Screen() const { return screen_; }
   // The screen and the pty take the new size; the program gets SIGWINCH.

@@ -29,13 +29,11 @@ void CursesFrontEnd::Impl::Paint() {
     }
   }
   const Desktop::TaskBar bar = desktop.TaskBarLayout();
-  std::vector<std::string> labels;
   size_t focusedButton = bar.ids.size();
-  for (size_t i = 0; i < bar.ids.size(); ++i) {
-    labels.push_back(desktop.CaptionOf(bar.ids[i]));
+  for (size_t i = 0; i < bar.ids.size(); ++i)
     if (bar.ids[i] == focused) focusedButton = i;
-  }
-  painter.TaskBar(bar.buttons, labels, focusedButton, columns, rows - 1);
+  painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
+  painter.Notice(bar.more, bar.moreText);
   painter.Notice(bar.noticeAt, bar.notice);
   if (const Placement* p = wm.Find(desktop.OpenMenu().id)) {
     painter.SystemMenu(LayOutSystemMenu(desktop.LayoutOf(*p).frame, columns, rows), p->maximised,

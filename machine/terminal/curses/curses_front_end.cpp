@@ -55,6 +55,7 @@ void CursesFrontEnd::Impl::StartScreen() {
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   decoder = KeyDecoder(utf8);
+  desktop.SetAsciiOnly(!utf8);
   guard = std::make_unique<HostTerminalGuard>(STDOUT_FILENO);
   term = newterm(nullptr, stdout, stdin);
   if (term == nullptr) {

@@ -66,13 +66,37 @@ bool Desktop::Finished(WindowId id) const {
 
 Desktop::TaskBar Desktop::TaskBarLayout() const {
   TaskBar bar;
-  bar.ids = wm_.InOrder();
   bar.notice = consoles_.LastStart();
   const int noticeWidth =
       bar.notice.empty() ? 0 : std::min(TextWidth(bar.notice) + 2, columns_ * 2 / 3);
   bar.noticeAt = Rect{columns_ - noticeWidth, rows_ - 1, noticeWidth, 1};
-  bar.buttons = LayOutTaskBar(bar.ids.size(), columns_ - noticeWidth, rows_);
+  const std::vector<WindowId> all = wm_.InOrder();
+  const auto focused = std::find(all.begin(), all.end(), wm_.Focused());
+  const size_t keep = focused == all.end() ? 0 : static_cast<size_t>(focused - all.begin());
+  const TaskBarRow row = LayOutTaskBar(all.size(), keep, columns_ - noticeWidth, rows_ - 1);
+  bar.buttons = row.buttons;
+  bar.more = row.more;
+  if (row.hidden > 0) bar.moreText = "+" + std::to_string(row.hidden);
+  for (size_t i = 0; i < row.buttons.size(); ++i) {
+    const WindowId id = all[row.first + i];
+    const std::string command =
+        id == kProgram ? CaptionOf(id) : consoles_.Console(id)->CommandLine();
+    bar.ids.push_back(id);
+    bar.labels.push_back(
+        TaskLabel(command, StateOf(id), row.buttons[i].width - 2, ascii_ ? "~" : "\u2026"));
+  }
   return bar;
+}
+
+std::string Desktop::StateOf(WindowId id) const {
+  std::string state;
+  if (const DesktopConsole* c = consoles_.Console(id); c != nullptr && c->ExitCode()) {
+    state = "exit " + std::to_string(*c->ExitCode());
+  }
+  if (const Placement* p = wm_.Find(id); p != nullptr && p->minimised) {
+    state += state.empty() ? "min" : ", min";
+  }
+  return state.empty() ? state : "(" + state + ")";
 }
 
 const Dialog* Desktop::ShownDialog() const {

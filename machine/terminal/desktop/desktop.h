@@ -26,6 +26,7 @@
 #include "machine/terminal/desktop/input_event.h"
 #include "machine/terminal/desktop/layout.h"
 #include "machine/terminal/desktop/system_menu.h"
+#include "machine/terminal/desktop/task_bar.h"
 #include "machine/terminal/desktop/window_manager.h"
 #include "machine/terminal/window/screen_model.h"
 
@@ -46,6 +47,8 @@ class Desktop {
   void SetScreenSize(int columns, int rows);
   int Columns() const { return columns_; }
   int Rows() const { return rows_; }
+  // Under a locale that is not UTF-8 the desktop's own text keeps to ASCII.
+  void SetAsciiOnly(bool ascii) { ascii_ = ascii; }
   void OpenProgram(ScreenModel& screen, const WindowSettings& settings);
   // The program's window goes; the desktop stays while console windows remain.
   void CloseProgram();
@@ -75,6 +78,8 @@ class Desktop {
   Extent ExtentOf(WindowId id) const;
   WindowLayout LayoutOf(const Placement& p) const;
   std::string CaptionOf(WindowId id) const;
+  // Its state for the task bar: "exit N" once ended, "min" while minimised.
+  std::string StateOf(WindowId id) const;
   // The program's ended window or a console whose program has ended: Esc, q or Enter close it.
   bool Finished(WindowId id) const;
   struct Menu {
@@ -85,8 +90,11 @@ class Desktop {
   // The last row: a button per window in the order they came, the last start's outcome at the
   // right end.
   struct TaskBar {
-    std::vector<WindowId> ids;
+    std::vector<WindowId> ids;  // of the buttons shown
     std::vector<Rect> buttons;
+    std::vector<std::string> labels;
+    Rect more;  // how many more there are, where they do not all fit
+    std::string moreText;
     std::string_view notice;
     Rect noticeAt;
   };
@@ -176,6 +184,7 @@ class Desktop {
     Dialog dialog;
   };
   std::optional<Question> question_;
+  bool ascii_ = false;
   bool prefix_ = false;
   bool redraw_ = false;
   bool beep_ = false;

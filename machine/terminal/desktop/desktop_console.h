@@ -3,6 +3,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,7 +32,9 @@ class DesktopConsole {
   virtual Extent BufferExtent() const = 0;
   // The command line, after "(Finished, exit N) " once the program has ended.
   virtual std::string Caption() const = 0;
+  virtual std::string CommandLine() const = 0;
   virtual bool Running() const = 0;
+  virtual std::optional<uint32_t> ExitCode() const = 0;
   virtual bool WroteAnything() const = 0;
   virtual Clock::time_point StartedAt() const = 0;
   // Ended within kSilentEnd without a byte written.

@@ -101,13 +101,4 @@ WindowId WindowManager::At(int x, int y, int screenColumns, int screenRows) cons
   return kNoWindow;
 }
 
-std::vector<Rect> LayOutTaskBar(size_t buttons, int screenColumns, int screenRows) {
-  std::vector<Rect> out;
-  if (buttons == 0 || screenColumns <= 0) return out;
-  const int n = static_cast<int>(buttons);
-  const int width = std::clamp(screenColumns / n, 1, kTaskButtonWidth);
-  for (int i = 0; i < n; ++i) out.push_back(Rect{i * width, screenRows - 1, width, 1});
-  return out;
-}
-
 }  // namespace machine::terminal

@@ -65,9 +65,4 @@ class WindowManager {
   WindowId focus_ = kNoWindow;
 };
 
-// The task bar's buttons on the screen's last row, one per label, in order; each at most
-// kTaskButtonWidth cells wide, narrower when the row holds them otherwise.
-inline constexpr int kTaskButtonWidth = 20;
-std::vector<Rect> LayOutTaskBar(size_t buttons, int screenColumns, int screenRows);
-
 }  // namespace machine::terminal
