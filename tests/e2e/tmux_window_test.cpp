@@ -310,6 +310,20 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   EXPECT_EQ(code, "255") << tmux.Screen();
 }
 
+// A program that asks for the mouse gets the clicks in its window's text area.
+TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-mouse-program");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"printf '\\033[?1000hasked-'; exec cat -v\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("asked-")) << tmux.Screen();
+  tmux.Mouse({{0, 20, 10}, {3, 20, 10}});
+  tmux.Keys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("^[[M")) << tmux.Screen();
+}
+
 // A start that fails, or a program that ends at once without a word, would look like success:
 // the task bar's right end says what became of it, until the next start.
 TEST(FullScreenWindow, TheTaskBarSaysWhatBecameOfAStart) {

@@ -30,6 +30,19 @@ class FakeConsole final : public DesktopConsole {
   bool TakeNews() override { return std::exchange(news, false); }
   void Resize(int, int) override {}
   void Type(const Key& key) override { typed.push_back(key); }
+  bool WantsMouse() const override { return wantsMouse; }
+  bool AlternateScreen() const override { return alternateScreen; }
+  int ScreenRows() const override { return 25; }
+  void SendMouse(const Mouse& m, int row, int column) override {
+    mouse.push_back({m.action, row, column});
+  }
+  struct Report {
+    Mouse::Action action;
+    int row, column;
+    friend bool operator==(const Report&, const Report&) = default;
+  };
+  bool wantsMouse = false, alternateScreen = false;
+  std::vector<Report> mouse;
 
   std::string command = "cmd";
   uint32_t exitCode = 0;
@@ -298,6 +311,42 @@ TEST_F(DesktopTest, TheMouseMovesSizesMinimisesAndRestores) {
   Click(buttons[1].x + 1, 44);
   EXPECT_FALSE(desktop_.Windows().Find(1)->minimised);
   EXPECT_EQ(Focused(), 1);
+}
+
+TEST_F(DesktopTest, TheMouseGoesToAProgramThatAskedForIt) {
+  FakeConsole& c = Start(1);
+  const WindowLayout l = LayOut(FrameOf(1));
+  const int x = l.client.x + 4, y = l.client.y + 2;
+  using A = Mouse::Action;
+  // Not asked for: a click focuses, a drag in the text area is the desktop's.
+  desktop_.Handle(Mouse{A::Press, 0, x, y, {}});
+  EXPECT_TRUE(c.mouse.empty());
+  c.wantsMouse = true;
+  desktop_.Handle(Mouse{A::Release, 0, x, y, {}});
+  EXPECT_TRUE(c.mouse.empty()) << "a release of a press the desktop took stays the desktop's";
+  // Asked for: at cells of the program's screen; the pointer is the program's until the release,
+  // even past the text area.
+  desktop_.Handle(Mouse{A::Press, 0, x, y, {}});
+  desktop_.Handle(Mouse{A::Motion, 0, x + 100, y, {}});
+  desktop_.Handle(Mouse{A::Release, 0, x + 100, y, {}});
+  desktop_.Handle(Mouse{A::WheelDown, 0, x, y, {}});
+  EXPECT_EQ(c.mouse, (std::vector<FakeConsole::Report>{{A::Press, 2, 4},
+                                                       {A::Motion, 2, l.client.width - 1},
+                                                       {A::Release, 2, l.client.width - 1},
+                                                       {A::WheelDown, 2, 4}}));
+  // The frame stays the window manager's; Shift keeps the text area the desktop's too.
+  c.mouse.clear();
+  desktop_.Handle(Mouse{A::Press, 0, l.frame.x + 10, l.frame.y, {}});
+  desktop_.Handle(Mouse{A::Release, 0, l.frame.x + 10, l.frame.y, {}});
+  desktop_.Handle(Mouse{A::Press, 0, x, y, kShift});
+  desktop_.Handle(Mouse{A::Release, 0, x, y, kShift});
+  EXPECT_TRUE(c.mouse.empty());
+
+  // No mouse asked for on the alternate screen: the wheel is cursor keys.
+  c.wantsMouse = false;
+  c.alternateScreen = true;
+  desktop_.Handle(Mouse{A::WheelUp, 0, x, y, {}});
+  EXPECT_EQ(c.typed, std::vector<Key>(3, CodeKey(KeyCode::Up)));
 }
 
 TEST_F(DesktopTest, TheLastStartsOutcomeStandsAtTheTaskBarsRightEnd) {

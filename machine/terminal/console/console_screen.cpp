@@ -50,6 +50,8 @@ struct ConsoleScreen::Impl {
   std::function<void(std::string_view)> toProgram;
   std::deque<std::vector<ConsoleCell>> scrollBack;
   bool cursorVisible = true;
+  bool altScreen = false;
+  int mouseMode = VTERM_PROP_MOUSE_NONE;
   int rows = 0, columns = 0;
 
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
@@ -63,7 +65,10 @@ struct ConsoleScreen::Impl {
   }
 
   static int SetProperty(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->cursorVisible = value->boolean;
+    auto& m = *static_cast<Impl*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) m.cursorVisible = value->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) m.altScreen = value->boolean;
+    if (prop == VTERM_PROP_MOUSE) m.mouseMode = value->number;
     return 1;
   }
 
@@ -145,10 +150,43 @@ bool ConsoleScreen::CursorVisible() const {
   return impl_->cursorVisible;
 }
 
+namespace {
+
+VTermModifier ModifiersOf(const Modifiers& m) {
+  return static_cast<VTermModifier>((m.shift ? VTERM_MOD_SHIFT : 0) | (m.alt ? VTERM_MOD_ALT : 0) |
+                                    (m.ctrl ? VTERM_MOD_CTRL : 0));
+}
+
+}  // namespace
+
+bool ConsoleScreen::WantsMouse() const {
+  return impl_->mouseMode != VTERM_PROP_MOUSE_NONE;
+}
+
+bool ConsoleScreen::AlternateScreen() const {
+  return impl_->altScreen;
+}
+
+void ConsoleScreen::SendMouse(const Mouse& m, int row, int column) {
+  if (!WantsMouse()) return;  // libvterm would report in any mode
+  const VTermModifier mods = ModifiersOf(m.mods);
+  vterm_mouse_move(impl_->vt, row, column, mods);
+  switch (m.action) {
+    case Mouse::Action::Press:
+    case Mouse::Action::Release:
+      vterm_mouse_button(impl_->vt, m.button + 1, m.action == Mouse::Action::Press, mods);
+      break;
+    case Mouse::Action::WheelUp:
+    case Mouse::Action::WheelDown:
+      vterm_mouse_button(impl_->vt, m.action == Mouse::Action::WheelUp ? 4 : 5, true, mods);
+      break;
+    case Mouse::Action::Motion:
+      break;
+  }
+}
+
 void ConsoleScreen::Type(const Key& key) {
-  const int mod = (key.mods.shift ? VTERM_MOD_SHIFT : 0) | (key.mods.alt ? VTERM_MOD_ALT : 0) |
-                  (key.mods.ctrl ? VTERM_MOD_CTRL : 0);
-  const auto mods = static_cast<VTermModifier>(mod);
+  const VTermModifier mods = ModifiersOf(key.mods);
   if (key.code == KeyCode::Char && key.byte) {
     if (key.mods.alt) impl_->toProgram("\033");
     const char byte = static_cast<char>(key.ch);

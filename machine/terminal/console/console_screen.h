@@ -41,6 +41,13 @@ class ConsoleScreen {
   int CursorColumn() const;
   bool CursorVisible() const;
 
+  // The program asked for mouse reports (modes 1000, 1002, 1003).
+  bool WantsMouse() const;
+  bool AlternateScreen() const;
+  // A mouse report at a cell of the screen (from its top left), encoded as the program asked
+  // (X10 or SGR); nothing when it asked for none.
+  void SendMouse(const Mouse& m, int row, int column);
+
   // What the key sends, in the terminal's current modes (application cursor keys and all). A
   // byte typed under a locale that is not UTF-8 goes as it is.
   void Type(const Key& key);

@@ -65,6 +65,11 @@ void ConsoleWindow::Type(const Key& key) {
   SendInput();
 }
 
+void ConsoleWindow::SendMouse(const Mouse& m, int row, int column) {
+  screen_.SendMouse(m, row, column);
+  SendInput();
+}
+
 Extent ConsoleWindow::BufferExtent() const {
   return Extent{screen_.Lines(), screen_.Columns(), screen_.CursorLine(), screen_.CursorColumn(),
                 Running() && screen_.CursorVisible()};

@@ -33,6 +33,10 @@ class ConsoleWindow final : public DesktopConsole {
   void ReadOutput();
   // The key, as the program's terminal sends it, on its way.
   void Type(const Key& key) override;
+  bool WantsMouse() const override { return screen_.WantsMouse(); }
+  bool AlternateScreen() const override { return screen_.AlternateScreen(); }
+  int ScreenRows() const override { return screen_.Rows(); }
+  void SendMouse(const Mouse& m, int row, int column) override;
   // Whether keys wait to go to the program, and sends what it will take of them.
   bool InputWaiting() const { return !toProgram_.empty(); }
   void SendInput();

@@ -141,6 +141,13 @@ class Desktop {
 
   // --- clicks and drags (desktop_mouse.cpp)
   bool HandleMouse(const Mouse& m);
+  // Reports in the text area of a console whose program asked for the mouse are the
+  // program's (Shift keeps them the desktop's), and so is the pointer from a press it took
+  // until the release. True when the program took the report.
+  bool ForwardMouse(const Mouse& m);
+  // The wheel over a console on its alternate screen whose program asked for no mouse: cursor
+  // keys, as xterm's alternateScroll gives.
+  bool WheelAsKeys(const Mouse& m);
   void Press(int x, int y);
   static bool OnThumb(const Rect& bar, bool vertical, Thumb thumb, int at);
   // The desktop just outside a window's frame grabs its edge or corner.
@@ -172,6 +179,7 @@ class Desktop {
     Hit box = Hit::Desktop;
     Edges edges;
   } drag_;
+  WindowId mouseOwner_ = kNoWindow;  // the console whose program took a press
   Menu menu_;
   struct KeyAction {
     enum Kind { None, Move, Size } kind = None;

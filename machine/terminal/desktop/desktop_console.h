@@ -45,6 +45,13 @@ class DesktopConsole {
   virtual void Resize(int rows, int columns) = 0;
   // A key for the program, encoded as its terminal would send it.
   virtual void Type(const Key& key) = 0;
+  // The program asked for mouse reports; it shows its alternate screen.
+  virtual bool WantsMouse() const = 0;
+  virtual bool AlternateScreen() const = 0;
+  // The rows of its screen: the last ones of the buffer, below the scroll-back.
+  virtual int ScreenRows() const = 0;
+  // A mouse report for the program at a cell of its screen, encoded as it asked.
+  virtual void SendMouse(const Mouse& m, int row, int column) = 0;
 };
 
 class DesktopConsoles {

@@ -11,10 +11,50 @@ constexpr int kWheelLines = 3;
 
 }  // namespace
 
+bool Desktop::ForwardMouse(const Mouse& m) {
+  const bool wheel = m.action == Mouse::Action::WheelUp || m.action == Mouse::Action::WheelDown;
+  WindowId id = mouseOwner_;
+  if (id == kNoWindow) {
+    if (m.mods.shift || (m.action != Mouse::Action::Press && !wheel)) return false;
+    id = wm_.At(m.x, m.y, columns_, rows_);
+  }
+  DesktopConsole* c = consoles_.Console(id);
+  const Placement* p = wm_.Find(id);
+  if (c == nullptr || p == nullptr || !c->Running() || !c->WantsMouse()) {
+    mouseOwner_ = kNoWindow;
+    return false;
+  }
+  const Rect client = LayoutOf(*p).client;
+  if (mouseOwner_ == kNoWindow && !client.Contains(m.x, m.y)) return false;
+  // The view may show the scroll-back: the program's screen is the buffer's last rows.
+  const int firstScreenLine = c->BufferExtent().lines - c->ScreenRows();
+  const int line = p->view.top + std::clamp(m.y - client.y, 0, std::max(client.height - 1, 0));
+  const int column = p->view.left + std::clamp(m.x - client.x, 0, std::max(client.width - 1, 0));
+  if (line < firstScreenLine && mouseOwner_ == kNoWindow) return false;
+  if (m.action == Mouse::Action::Press) {
+    wm_.Raise(id);
+    mouseOwner_ = id;
+  }
+  if (m.action == Mouse::Action::Release) mouseOwner_ = kNoWindow;
+  c->SendMouse(m, std::max(line - firstScreenLine, 0), column);
+  return true;
+}
+
+bool Desktop::WheelAsKeys(const Mouse& m) {
+  const WindowId id = wm_.At(m.x, m.y, columns_, rows_);
+  DesktopConsole* c = consoles_.Console(id);
+  if (c == nullptr || !c->Running() || c->WantsMouse() || !c->AlternateScreen()) return false;
+  const Key key = CodeKey(m.action == Mouse::Action::WheelUp ? KeyCode::Up : KeyCode::Down);
+  for (int i = 0; i < kWheelLines; ++i) c->Type(key);
+  return true;
+}
+
 bool Desktop::HandleMouse(const Mouse& m) {
+  if (ForwardMouse(m)) return true;
   switch (m.action) {
     case Mouse::Action::WheelUp:
     case Mouse::Action::WheelDown:
+      if (WheelAsKeys(m)) break;
       ScrollBy(wm_.At(m.x, m.y, columns_, rows_),
                m.action == Mouse::Action::WheelUp ? -kWheelLines : kWheelLines, 0);
       break;
