@@ -30,6 +30,12 @@ class FakeConsole final : public DesktopConsole {
   bool TakeNews() override { return std::exchange(news, false); }
   void Resize(int, int) override {}
   void Type(const Key& key) override { typed.push_back(key); }
+  void Paste(std::string_view text) override { pasted += text; }
+  std::string Text(int line, int from, int to) const override {
+    const std::string row = line < static_cast<int>(lines.size()) ? lines[line] : "";
+    std::string text = row.substr(std::min<size_t>(from, row.size()), to - from);
+    return text.erase(text.find_last_not_of(' ') + 1);
+  }
   bool WantsMouse() const override { return wantsMouse; }
   bool AlternateScreen() const override { return alternateScreen; }
   int ScreenRows() const override { return 25; }
@@ -42,6 +48,8 @@ class FakeConsole final : public DesktopConsole {
     friend bool operator==(const Report&, const Report&) = default;
   };
   bool wantsMouse = false, alternateScreen = false;
+  std::vector<std::string> lines;
+  std::string pasted;
   std::vector<Report> mouse;
 
   std::string command = "cmd";
@@ -347,6 +355,57 @@ TEST_F(DesktopTest, TheMouseGoesToAProgramThatAskedForIt) {
   c.alternateScreen = true;
   desktop_.Handle(Mouse{A::WheelUp, 0, x, y, {}});
   EXPECT_EQ(c.typed, std::vector<Key>(3, CodeKey(KeyCode::Up)));
+}
+
+TEST_F(DesktopTest, CopyAndPasteByTheEditMenu) {
+  FakeConsole& c = Start(1);
+  c.lines = {"first line   ", "second", "", ""};
+  // Alt+Space, E, S selects the window's whole text; Enter copies it, without frames.
+  for (const Key& k : {CharKey(U' ', kAlt), CharKey(U'e'), CharKey(U's')}) Press(k);
+  ASSERT_EQ(desktop_.Selected().id, 1);
+  ASSERT_TRUE(desktop_.SelectionOnScreen());
+  Press(CodeKey(KeyCode::Enter));
+  EXPECT_EQ(desktop_.TakeCopied(), "first line\nsecond");
+  EXPECT_FALSE(desktop_.TakeCopied()) << "once";
+  EXPECT_TRUE(c.typed.empty()) << "no key of the menu's reached the program";
+
+  // Mark: the keys move the block's corner, Shift stretches it.
+  for (const Key& k : {CharKey(U' ', kAlt), CharKey(U'e'), CharKey(U'k')}) Press(k);
+  for (const Key& k : {CodeKey(KeyCode::Right), CodeKey(KeyCode::Right, kShift),
+                       CodeKey(KeyCode::Right, kShift), CodeKey(KeyCode::Down, kShift)}) {
+    Press(k);
+  }
+  Press(CharKey(U'x'));
+  EXPECT_TRUE(desktop_.TakeBeep()) << "Mark mode takes only its own keys";
+  Press(CodeKey(KeyCode::Enter));
+  EXPECT_EQ(desktop_.TakeCopied(), "irs\neco");
+
+  // Paste: into the console's program, and into the program's typed line.
+  for (const Key& k : {CharKey(U' ', kAlt), CharKey(U'e'), CharKey(U'p')}) Press(k);
+  EXPECT_EQ(c.pasted, "irs\neco");
+  Press(CodeKey(KeyCode::Tab, kAlt));
+  ASSERT_EQ(Focused(), kProgram);
+  for (const Key& k : {CharKey(U' ', kAlt), CharKey(U'e'), CharKey(U'p')}) Press(k);
+  EXPECT_EQ(desktop_.TakeProgramKeys(),
+            (std::vector<Key>{CharKey(U'i'), CharKey(U'r'), CharKey(U's'), CodeKey(KeyCode::Enter),
+                              CharKey(U'e'), CharKey(U'c'), CharKey(U'o')}));
+}
+
+TEST_F(DesktopTest, ADragSelectsWhereTheProgramDoesNotTakeTheMouse) {
+  FakeConsole& c = Start(1);
+  c.lines = {"abcdef", "ghijkl"};
+  const Rect client = LayOut(FrameOf(1)).client;
+  using A = Mouse::Action;
+  desktop_.Handle(Mouse{A::Press, 0, client.x + 1, client.y, {}});
+  desktop_.Handle(Mouse{A::Motion, 0, client.x + 3, client.y + 1, {}});
+  desktop_.Handle(Mouse{A::Release, 0, client.x + 3, client.y + 1, {}});
+  EXPECT_EQ(desktop_.SelectionOnScreen(), (Rect{client.x + 1, client.y, 3, 2}));
+  for (const Key& k : {CharKey(U' ', kAlt), CharKey(U'e'), CharKey(U'y')}) Press(k);
+  EXPECT_EQ(desktop_.TakeCopied(), "bcd\nhij");
+  // A click alone selects nothing.
+  desktop_.Handle(Mouse{A::Press, 0, client.x + 1, client.y, {}});
+  desktop_.Handle(Mouse{A::Release, 0, client.x + 1, client.y, {}});
+  EXPECT_FALSE(desktop_.SelectionOnScreen());
 }
 
 TEST_F(DesktopTest, TheLastStartsOutcomeStandsAtTheTaskBarsRightEnd) {

@@ -1,5 +1,7 @@
 #include "machine/terminal/console/console_screen.h"
 
+#include "machine/text/utf8.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -183,6 +185,32 @@ void ConsoleScreen::SendMouse(const Mouse& m, int row, int column) {
     case Mouse::Action::Motion:
       break;
   }
+}
+
+void ConsoleScreen::Paste(std::string_view text) {
+  vterm_keyboard_start_paste(impl_->vt);
+  for (size_t at = 0; at < text.size();) {
+    const text::Decoded d = text::DecodeOne(text.substr(at));
+    at += d.length;
+    if (d.ch == U'\n') {
+      vterm_keyboard_key(impl_->vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    } else {
+      vterm_keyboard_unichar(impl_->vt, static_cast<uint32_t>(d.ch), VTERM_MOD_NONE);
+    }
+  }
+  vterm_keyboard_end_paste(impl_->vt);
+}
+
+std::string ConsoleScreen::Text(int line, int from, int to) const {
+  std::string text;
+  for (int column = from; column < std::min(to, Columns()); ++column) {
+    const ConsoleCell cell = At(line, column);
+    if (cell.width == 0) continue;
+    text::AppendUtf8(text, cell.ch);
+    if (cell.mark != 0) text::AppendUtf8(text, cell.mark);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
 }
 
 void ConsoleScreen::Type(const Key& key) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "machine/terminal/desktop/input_event.h"
@@ -47,6 +48,12 @@ class ConsoleScreen {
   // A mouse report at a cell of the screen (from its top left), encoded as the program asked
   // (X10 or SGR); nothing when it asked for none.
   void SendMouse(const Mouse& m, int row, int column);
+
+  // Pasted text as the terminal sends it: between ESC[200~ and ESC[201~ when the program asked
+  // for bracketed paste, line ends as Enter.
+  void Paste(std::string_view text);
+  // Cells [from, to) of a line as UTF-8, blanks at its end cut.
+  std::string Text(int line, int from, int to) const;
 
   // What the key sends, in the terminal's current modes (application cursor keys and all). A
   // byte typed under a locale that is not UTF-8 goes as it is.

@@ -70,6 +70,11 @@ void ConsoleWindow::SendMouse(const Mouse& m, int row, int column) {
   SendInput();
 }
 
+void ConsoleWindow::Paste(std::string_view text) {
+  screen_.Paste(text);
+  SendInput();
+}
+
 Extent ConsoleWindow::BufferExtent() const {
   return Extent{screen_.Lines(), screen_.Columns(), screen_.CursorLine(), screen_.CursorColumn(),
                 Running() && screen_.CursorVisible()};

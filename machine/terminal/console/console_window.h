@@ -37,6 +37,10 @@ class ConsoleWindow final : public DesktopConsole {
   bool AlternateScreen() const override { return screen_.AlternateScreen(); }
   int ScreenRows() const override { return screen_.Rows(); }
   void SendMouse(const Mouse& m, int row, int column) override;
+  void Paste(std::string_view text) override;
+  std::string Text(int line, int from, int to) const override {
+    return screen_.Text(line, from, to);
+  }
   // Whether keys wait to go to the program, and sends what it will take of them.
   bool InputWaiting() const { return !toProgram_.empty(); }
   void SendInput();

@@ -1,8 +1,11 @@
 #include "machine/terminal/curses/curses_desktop.h"
 
+#include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "machine/terminal/curses/osc52.h"
 #include "machine/terminal/desktop/dialog_layout.h"
 
 namespace machine::terminal {
@@ -35,9 +38,15 @@ void CursesFrontEnd::Impl::Paint() {
   painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
   painter.Notice(bar.more, bar.moreText);
   painter.Notice(bar.noticeAt, bar.notice);
-  if (const Placement* p = wm.Find(desktop.OpenMenu().id)) {
-    painter.SystemMenu(LayOutSystemMenu(desktop.LayoutOf(*p).frame, columns, rows), p->maximised,
-                       p->minimised, desktop.OpenMenu().focus);
+  if (const std::optional<Rect> selected = desktop.SelectionOnScreen()) painter.Invert(*selected);
+  const Desktop::Menu& menu = desktop.OpenMenu();
+  if (const Placement* p = wm.Find(menu.id)) {
+    const Rect box = LayOutSystemMenu(desktop.LayoutOf(*p).frame, columns, rows);
+    painter.Menu(box, kSystemMenu, p->maximised, p->minimised, menu.focus);
+    if (menu.edit) {
+      painter.Menu(LayOutEditMenu(box, columns, rows), kEditMenu, p->maximised, p->minimised,
+                   menu.editFocus);
+    }
   }
   if (const Dialog* d = desktop.ShownDialog()) {
     painter.Dialog(LayOutDialog(d->text, d->caption, d->set, columns, rows), d->caption, d->set,
@@ -55,6 +64,11 @@ void CursesFrontEnd::Impl::Paint() {
   curs_set(cursorShown ? 1 : 0);
   wnoutrefresh(stdscr);
   doupdate();
+  if (const std::optional<std::string> copied = desktop.TakeCopied()) {
+    // The host terminal's clipboard (tmux with set-clipboard, xterm and most others take it).
+    std::fputs(Osc52(*copied).c_str(), stdout);
+    std::fflush(stdout);
+  }
   lastPaint = Clock::now();
 }
 

@@ -188,12 +188,15 @@ void CursesFrontEnd::Impl::Pump() {
   RunEvents(0);
   Serve([] { return false; },
         [this](const InputEvent& in) {
-          if (desktop.Handle(in)) return;
-          if (typeAhead.size() < kTypeAheadLimit) {
-            typeAhead.push_back(std::get<Key>(in));
-          } else {
-            beep();  // kept keys are full: this one is lost, and heard to be
-          }
+          const auto keep = [this](const Key& k) {
+            if (typeAhead.size() < kTypeAheadLimit) {
+              typeAhead.push_back(k);
+            } else {
+              beep();  // kept keys are full: this one is lost, and heard to be
+            }
+          };
+          if (!desktop.Handle(in)) keep(std::get<Key>(in));
+          for (const Key& k : desktop.TakeProgramKeys()) keep(k);
         },
         false);
 }
@@ -252,6 +255,14 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
   m.Serve([&] { return line.has_value() || m.EndPending(); },
           [&](const InputEvent& in) {
             if (!m.desktop.Handle(in)) type(std::get<Key>(in));
+            // Pasted text types the line; what lies past its end waits for the next read.
+            for (const Key& k : m.desktop.TakeProgramKeys()) {
+              if (line) {
+                m.typeAhead.push_back(k);
+              } else {
+                type(k);
+              }
+            }
           },
           true);
   if (m.EndPending()) return std::nullopt;

@@ -252,6 +252,7 @@ void Desktop::CloseNow(WindowId id) {
   }
   if (menu_.id == id) menu_ = Menu{};
   if (drag_.id == id) drag_ = Drag{};
+  if (selection_.id == id) selection_ = Selection{};
   // The focus goes on to a window whose program still runs where there is one.
   if (const WindowId front = FrontUnfinished(); hadFocus && front != kNoWindow) wm_.Raise(front);
 }

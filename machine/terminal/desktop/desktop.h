@@ -85,6 +85,8 @@ class Desktop {
   struct Menu {
     WindowId id = kNoWindow;
     size_t focus = 0;
+    bool edit = false;  // the Edit submenu is open, with its own focus
+    size_t editFocus = 0;
   };
   const Menu& OpenMenu() const { return menu_; }
   // The last row: a button per window in the order they came, the last start's outcome at the
@@ -99,6 +101,20 @@ class Desktop {
     Rect noticeAt;
   };
   TaskBar TaskBarLayout() const;
+  // The selected block of one window's cells, from the anchor to the cursor (inclusive), made
+  // with the mouse or in Mark mode, where the keys move and (with Shift) stretch it.
+  struct Selection {
+    WindowId id = kNoWindow;
+    int anchorLine = 0, anchorColumn = 0, line = 0, column = 0;
+    bool marking = false;
+  };
+  const Selection& Selected() const { return selection_; }
+  // The selection where it shows on the screen, cut to its window's text area.
+  std::optional<Rect> SelectionOnScreen() const;
+  // What Copy took, once, for the host terminal's clipboard; reda keeps its own copy too.
+  std::optional<std::string> TakeCopied() { return std::exchange(copied_, std::nullopt); }
+  // Text pasted into the program's typed line, as the keys that type it.
+  std::vector<Key> TakeProgramKeys() { return std::exchange(programKeys_, {}); }
   // The dialog in front: the program's message box, or the question before a console closes.
   const Dialog* ShownDialog() const;
   // True once after something asked for the whole screen to be drawn again (Ctrl+L).
@@ -139,6 +155,19 @@ class Desktop {
   // Esc, q, Q, Enter, Alt+F4.
   static bool IsCloseKey(const Key& k);
 
+  // --- selection, copy and paste (desktop_edit.cpp)
+  void StartMark(WindowId id);
+  void SelectAll(WindowId id);
+  // Mark mode's keys: arrows move the cursor (Shift stretches the block), Enter copies, Esc
+  // ends.
+  bool HandleMark(const Key& k);
+  void Copy(WindowId id);
+  void Paste(WindowId id);
+  // A cell of the window's buffer under a screen cell, kept inside the buffer.
+  std::pair<int, int> CellAt(const Placement& p, int x, int y) const;
+  // Cells [from, to) of a buffer line as UTF-8, blanks at its end cut.
+  std::string TextOf(WindowId id, int line, int from, int to) const;
+
   // --- clicks and drags (desktop_mouse.cpp)
   bool HandleMouse(const Mouse& m);
   // Reports in the text area of a console whose program asked for the mouse are the
@@ -171,7 +200,7 @@ class Desktop {
   // A press on a caption, sizing corner or scroll-bar thumb drags it until the release, which
   // is also when a box pressed acts.
   struct Drag {
-    enum Kind { None, Move, Size, VerticalThumb, HorizontalThumb, Box } kind = None;
+    enum Kind { None, Move, Size, VerticalThumb, HorizontalThumb, Box, Select } kind = None;
     WindowId id = kNoWindow;
     int x = 0, y = 0;
     Rect frame;
@@ -182,7 +211,7 @@ class Desktop {
   WindowId mouseOwner_ = kNoWindow;  // the console whose program took a press
   Menu menu_;
   struct KeyAction {
-    enum Kind { None, Move, Size } kind = None;
+    enum Kind { None, Move, Size, Scroll } kind = None;
     WindowId id = kNoWindow;
   } keyAction_;
   std::optional<Dialog> messageBox_;
@@ -192,6 +221,10 @@ class Desktop {
     Dialog dialog;
   };
   std::optional<Question> question_;
+  Selection selection_;
+  std::string clipboard_;
+  std::optional<std::string> copied_;
+  std::vector<Key> programKeys_;
   bool ascii_ = false;
   bool prefix_ = false;
   bool redraw_ = false;

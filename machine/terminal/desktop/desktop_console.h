@@ -45,6 +45,10 @@ class DesktopConsole {
   virtual void Resize(int rows, int columns) = 0;
   // A key for the program, encoded as its terminal would send it.
   virtual void Type(const Key& key) = 0;
+  // Text pasted, bracketed where the program asked for bracketed paste.
+  virtual void Paste(std::string_view text) = 0;
+  // Cells [from, to) of a buffer line as UTF-8, blanks at its end cut.
+  virtual std::string Text(int line, int from, int to) const = 0;
   // The program asked for mouse reports; it shows its alternate screen.
   virtual bool WantsMouse() const = 0;
   virtual bool AlternateScreen() const = 0;

@@ -36,6 +36,7 @@ bool Desktop::Handle(const InputEvent& in) {
   if (const Mouse* m = std::get_if<Mouse>(&in)) return HandleMouse(*m);
   const Key& k = std::get<Key>(in);
   if (HandleDesktopKey(k)) return true;
+  if (selection_.marking) return HandleMark(k);
   const WindowId focused = wm_.Focused();
   if (DesktopConsole* c = consoles_.Console(focused)) {
     TypeIntoConsole(focused, *c, k);
@@ -92,7 +93,8 @@ void Desktop::Open(WindowId id) {
     return;
   }
   wm_.Raise(id);
-  menu_ = Menu{id, NextEnabledItem(kSystemMenu.size() - 1, false, p->maximised, false)};
+  menu_ = Menu{id, NextEnabledItem(kSystemMenu, kSystemMenu.size() - 1, false, p->maximised, false),
+               false, 0};
 }
 
 bool Desktop::HandleMenuInput(const InputEvent& in) {
@@ -102,29 +104,46 @@ bool Desktop::HandleMenuInput(const InputEvent& in) {
     return true;
   }
   const bool maximised = p->maximised, minimised = p->minimised;
-  std::optional<size_t> chosen;
+  const Rect systemBox = LayOutSystemMenu(LayoutOf(*p).frame, columns_, rows_);
+  const MenuItems items = menu_.edit ? MenuItems(kEditMenu) : MenuItems(kSystemMenu);
+  size_t& focus = menu_.edit ? menu_.editFocus : menu_.focus;
+  std::optional<MenuCommand> chosen;
   if (const Mouse* m = std::get_if<Mouse>(&in)) {
     if (m->action != Mouse::Action::Press) return true;
-    const std::optional<size_t> at =
-        MenuItemAt(LayOutSystemMenu(LayoutOf(*p).frame, columns_, rows_), m->x, m->y);
-    if (!at) {
+    if (menu_.edit) {
+      const Rect editBox = LayOutEditMenu(systemBox, columns_, rows_);
+      if (const std::optional<size_t> at = MenuItemAt(editBox, m->x, m->y))
+        chosen = kEditMenu[*at].command;
+    }
+    if (!chosen) {
+      if (const std::optional<size_t> at = MenuItemAt(systemBox, m->x, m->y))
+        chosen = kSystemMenu[*at].command;
+    }
+    if (!chosen) {
       menu_ = Menu{};  // a click elsewhere closes the menu
       return true;
     }
-    chosen = at;
   } else if (const Key& k = std::get<Key>(in); k.code == KeyCode::Up || k.code == KeyCode::Down) {
-    menu_.focus = NextEnabledItem(menu_.focus, k.code == KeyCode::Up, maximised, minimised);
-  } else if (IsEnter(k)) {
-    chosen = menu_.focus;
+    focus = NextEnabledItem(items, focus, k.code == KeyCode::Up, maximised, minimised);
+  } else if (IsEnter(k) || (k.code == KeyCode::Right && !menu_.edit)) {
+    if (IsEnter(k) || items[focus].command == MenuCommand::Edit) chosen = items[focus].command;
+  } else if (menu_.edit && (k.code == KeyCode::Escape || k.code == KeyCode::Left)) {
+    menu_.edit = false;  // back to the system menu
   } else if (k.code == KeyCode::Escape) {
     menu_ = Menu{};
   } else if (k.code == KeyCode::Char) {
-    chosen = MenuItemByLetter(k.ch, maximised, minimised);
+    if (const std::optional<size_t> i = MenuItemByLetter(items, k.ch, maximised, minimised))
+      chosen = items[*i].command;
   }
-  if (chosen && MenuItemEnabled(kSystemMenu[*chosen].command, maximised, minimised)) {
+  if (chosen && MenuItemEnabled(*chosen, maximised, minimised)) {
+    if (*chosen == MenuCommand::Edit) {
+      menu_.edit = true;
+      menu_.editFocus = 0;
+      return true;
+    }
     const WindowId id = menu_.id;
     menu_ = Menu{};
-    Choose(kSystemMenu[*chosen].command, id);
+    Choose(*chosen, id);
   }
   return true;
 }
@@ -152,6 +171,23 @@ void Desktop::Choose(MenuCommand command, WindowId id) {
     case MenuCommand::Close:
       CloseWindow(id);
       return;
+    case MenuCommand::Edit:
+      return;  // a submenu, opened by the menu itself
+    case MenuCommand::Mark:
+      StartMark(id);
+      return;
+    case MenuCommand::Copy:
+      Copy(id);
+      return;
+    case MenuCommand::Paste:
+      Paste(id);
+      return;
+    case MenuCommand::SelectAll:
+      SelectAll(id);
+      return;
+    case MenuCommand::Scroll:
+      keyAction_ = KeyAction{KeyAction::Scroll, id};
+      return;
   }
   Relayout();
 }
@@ -163,7 +199,19 @@ bool Desktop::HandleKeyAction(const InputEvent& in) {
     keyAction_ = KeyAction{};
     return true;
   }
-  if (k == nullptr || !IsArrow(*k)) return true;
+  if (k == nullptr) return true;
+  if (keyAction_.kind == KeyAction::Scroll) {
+    const int page = PageOf(keyAction_.id);
+    const int rows = k->code == KeyCode::Up         ? -1
+                     : k->code == KeyCode::Down     ? 1
+                     : k->code == KeyCode::PageUp   ? -page
+                     : k->code == KeyCode::PageDown ? page
+                                                    : 0;
+    const int columns = k->code == KeyCode::Left ? -1 : k->code == KeyCode::Right ? 1 : 0;
+    ScrollBy(keyAction_.id, rows, columns);
+    return true;
+  }
+  if (!IsArrow(*k)) return true;
   const int dx = k->code == KeyCode::Left ? -1 : k->code == KeyCode::Right ? 1 : 0;
   const int dy = k->code == KeyCode::Up ? -1 : k->code == KeyCode::Down ? 1 : 0;
   const Rect f = wm_.FrameOf(*p, columns_, rows_);

@@ -137,7 +137,13 @@ void Desktop::Press(int x, int y) {
     case Hit::ColumnRight:
       ScrollBy(id, 0, 1);
       break;
-    case Hit::Client:
+    case Hit::Client: {
+      // A drag selects: in a window whose program does not take the mouse, or with Shift.
+      const auto [line, column] = CellAt(p, x, y);
+      selection_ = Selection{id, line, column, line, column, false};
+      drag_.kind = Drag::Select;
+      break;
+    }
     case Hit::Desktop:
       break;
   }
@@ -191,6 +197,13 @@ void Desktop::DragTo(int x, int y) {
       p->view.left =
           ViewForThumb(l.horizontalBar.width - 2, e.columns, l.client.width, drag_.view.left, dx);
       break;
+    case Drag::Select: {
+      const auto [line, column] = CellAt(*p, x, y);
+      selection_.line = line;
+      selection_.column = column;
+      p->view = terminal::Follow(p->view, line, column, l.client, e.lines, e.columns);
+      return;
+    }
     case Drag::Box:
     case Drag::None:
       return;
@@ -201,6 +214,10 @@ void Desktop::DragTo(int x, int y) {
 void Desktop::Release(int x, int y) {
   const Drag done = drag_;
   drag_ = Drag{};
+  if (done.kind == Drag::Select && x == done.x && y == done.y) {
+    selection_ = Selection{};  // a click, not a drag
+    return;
+  }
   if (done.kind != Drag::Box) return;
   Placement* p = wm_.Find(done.id);
   if (p == nullptr) return;
