@@ -82,6 +82,12 @@ class TmuxSession {
     return false;
   }
   void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+  // A tmux command's output.
+  std::string Command(const std::string& command) {
+    std::string out;
+    Shell(tmux_ + command, &out);
+    return out;
+  }
   void Resize(int columns, int rows) {
     Shell(tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
@@ -322,6 +328,26 @@ TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
   tmux.Mouse({{0, 20, 10}, {3, 20, 10}});
   tmux.Keys("Enter");
   EXPECT_TRUE(tmux.WaitFor("^[[M")) << tmux.Screen();
+}
+
+// Select All and Copy from a console's Edit menu put its text, and no frame, on the host
+// terminal's clipboard: tmux's paste buffer.
+TEST(FullScreenWindow, CopyPutsOneWindowsTextOnTheClipboard) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-copy");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  tmux.Command("set -s set-clipboard on");
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"echo copy-''me; exec cat\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("copy-me")) << tmux.Screen();
+  tmux.Keys("M-Space e s Enter");
+  std::string buffer;
+  for (int i = 0; i < 100 && buffer.find("copy-me") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    buffer = tmux.Command("show-buffer 2>/dev/null");
+  }
+  EXPECT_EQ(buffer, "copy-me");
 }
 
 // A start that fails, or a program that ends at once without a word, would look like success:
