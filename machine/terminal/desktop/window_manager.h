@@ -54,7 +54,7 @@ class WindowManager {
 
   // Back to front.
   const std::vector<Placement>& ZOrder() const { return windows_; }
-  // In the order they came, for the task bar and F6.
+  // In the order they came, for the task bar and Alt+Tab.
   std::vector<WindowId> InOrder() const;
 
  private:
