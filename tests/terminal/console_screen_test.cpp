@@ -83,11 +83,25 @@ TEST(ConsoleScreen, MouseReportsByTheProgramsMode) {
   s.SendMouse(Mouse{Mouse::Action::Motion, 0, 0, 0, {}}, 3, 4);
   EXPECT_EQ(sent, "\x1b[<0;5;3M\x1b[<32;5;4M") << "motion while the button is held";
 
-  s.Feed("\x1b[?1002l\x1b[?1000l");
+  EXPECT_FALSE(s.WantsAllMotion());
+  s.Feed("\x1b[?1003h");
+  EXPECT_TRUE(s.WantsAllMotion());
+  s.Feed("\x1b[?1003l\x1b[?1002l\x1b[?1000l");
   EXPECT_FALSE(s.WantsMouse());
   EXPECT_FALSE(s.AlternateScreen());
   s.Feed("\x1b[?1049h");
   EXPECT_TRUE(s.AlternateScreen());
+}
+
+TEST(ConsoleScreen, PasteIsBracketedWhereTheProgramAskedForIt) {
+  std::string sent;
+  ConsoleScreen s(10, 40, [&](std::string_view bytes) { sent += bytes; });
+  s.Paste("ab\nc");
+  EXPECT_EQ(sent, "ab\rc") << "line ends as Enter";
+  sent.clear();
+  s.Feed("\x1b[?2004h");
+  s.Paste("ab");
+  EXPECT_EQ(sent, "\x1b[200~ab\x1b[201~");
 }
 
 }  // namespace

@@ -37,6 +37,7 @@ class FakeConsole final : public DesktopConsole {
     return text.erase(text.find_last_not_of(' ') + 1);
   }
   bool WantsMouse() const override { return wantsMouse; }
+  bool WantsAllMotion() const override { return wantsAllMotion; }
   bool AlternateScreen() const override { return alternateScreen; }
   int ScreenRows() const override { return 25; }
   void SendMouse(const Mouse& m, int row, int column) override {
@@ -47,7 +48,7 @@ class FakeConsole final : public DesktopConsole {
     int row, column;
     friend bool operator==(const Report&, const Report&) = default;
   };
-  bool wantsMouse = false, alternateScreen = false;
+  bool wantsMouse = false, wantsAllMotion = false, alternateScreen = false;
   std::vector<std::string> lines;
   std::string pasted;
   std::vector<Report> mouse;
@@ -349,6 +350,17 @@ TEST_F(DesktopTest, TheMouseGoesToAProgramThatAskedForIt) {
   desktop_.Handle(Mouse{A::Press, 0, x, y, kShift});
   desktop_.Handle(Mouse{A::Release, 0, x, y, kShift});
   EXPECT_TRUE(c.mouse.empty());
+
+  // Motion with no button held only where the program asked for it (1003), which the host
+  // terminal is then asked for too.
+  EXPECT_FALSE(desktop_.WantsAllMotion());
+  desktop_.Handle(Mouse{A::Motion, 3, x, y, {}});
+  EXPECT_TRUE(c.mouse.empty());
+  c.wantsAllMotion = true;
+  EXPECT_TRUE(desktop_.WantsAllMotion());
+  desktop_.Handle(Mouse{A::Motion, 3, x, y, {}});
+  EXPECT_EQ(c.mouse, (std::vector<FakeConsole::Report>{{A::Motion, 2, 4}}));
+  c.wantsAllMotion = false;
 
   // No mouse asked for on the alternate screen: the wheel is cursor keys.
   c.wantsMouse = false;

@@ -165,6 +165,10 @@ bool ConsoleScreen::WantsMouse() const {
   return impl_->mouseMode != VTERM_PROP_MOUSE_NONE;
 }
 
+bool ConsoleScreen::WantsAllMotion() const {
+  return impl_->mouseMode == VTERM_PROP_MOUSE_MOVE;
+}
+
 bool ConsoleScreen::AlternateScreen() const {
   return impl_->altScreen;
 }

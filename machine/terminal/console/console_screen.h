@@ -44,6 +44,8 @@ class ConsoleScreen {
 
   // The program asked for mouse reports (modes 1000, 1002, 1003).
   bool WantsMouse() const;
+  // Motion with no button held too (mode 1003).
+  bool WantsAllMotion() const;
   bool AlternateScreen() const;
   // A mouse report at a cell of the screen (from its top left), encoded as the program asked
   // (X10 or SGR); nothing when it asked for none.

@@ -34,6 +34,7 @@ class ConsoleWindow final : public DesktopConsole {
   // The key, as the program's terminal sends it, on its way.
   void Type(const Key& key) override;
   bool WantsMouse() const override { return screen_.WantsMouse(); }
+  bool WantsAllMotion() const override { return screen_.WantsAllMotion(); }
   bool AlternateScreen() const override { return screen_.AlternateScreen(); }
   int ScreenRows() const override { return screen_.Rows(); }
   void SendMouse(const Mouse& m, int row, int column) override;

@@ -64,6 +64,11 @@ void CursesFrontEnd::Impl::Paint() {
   curs_set(cursorShown ? 1 : 0);
   wnoutrefresh(stdscr);
   doupdate();
+  if (desktop.WantsAllMotion() != allMotion) {
+    allMotion = !allMotion;
+    std::fputs(allMotion ? "\033[?1003h" : "\033[?1003l", stdout);
+    std::fflush(stdout);
+  }
   if (const std::optional<std::string> copied = desktop.TakeCopied()) {
     // The host terminal's clipboard (tmux with set-clipboard, xterm and most others take it).
     std::fputs(Osc52(*copied).c_str(), stdout);

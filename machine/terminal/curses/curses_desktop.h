@@ -47,7 +47,8 @@ struct CursesFrontEnd::Impl {
   bool windowOpen = false;  // the program's own window
   bool programEnded = false;
   bool hostGone = false;
-  bool modal = false;  // the program's message box is up
+  bool modal = false;      // the program's message box is up
+  bool allMotion = false;  // the host terminal reports motion with no button held (1003)
   uint32_t resizesSeen = 0;
   std::deque<Key> typeAhead;
   Clock::time_point lastPump, lastPaint, lastInput;

@@ -31,7 +31,7 @@ constexpr auto kEscapeDelay = std::chrono::milliseconds(25);
 // Button presses, releases and motion while one is held, reported in SGR form so that every
 // column and row can be told.
 constexpr const char* kMouseOn = "\033[?1002h\033[?1006h";
-constexpr const char* kMouseOff = "\033[?1006l\033[?1002l\033[?1000l";
+constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 
 std::string ResetSequence() {
   std::string out;

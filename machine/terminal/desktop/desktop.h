@@ -117,6 +117,8 @@ class Desktop {
   std::vector<Key> TakeProgramKeys() { return std::exchange(programKeys_, {}); }
   // The dialog in front: the program's message box, or the question before a console closes.
   const Dialog* ShownDialog() const;
+  // A console's program asks for motion with no button held: the host terminal must report it.
+  bool WantsAllMotion() const;
   // True once after something asked for the whole screen to be drawn again (Ctrl+L).
   bool TakeRedraw() { return std::exchange(redraw_, false); }
   // True once after a key that nothing could take: the user hears it went nowhere.

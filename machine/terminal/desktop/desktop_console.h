@@ -51,6 +51,8 @@ class DesktopConsole {
   virtual std::string Text(int line, int from, int to) const = 0;
   // The program asked for mouse reports; it shows its alternate screen.
   virtual bool WantsMouse() const = 0;
+  // Motion with no button held too (mode 1003).
+  virtual bool WantsAllMotion() const = 0;
   virtual bool AlternateScreen() const = 0;
   // The rows of its screen: the last ones of the buffer, below the scroll-back.
   virtual int ScreenRows() const = 0;

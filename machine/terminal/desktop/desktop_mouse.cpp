@@ -15,7 +15,8 @@ bool Desktop::ForwardMouse(const Mouse& m) {
   const bool wheel = m.action == Mouse::Action::WheelUp || m.action == Mouse::Action::WheelDown;
   WindowId id = mouseOwner_;
   if (id == kNoWindow) {
-    if (m.mods.shift || (m.action != Mouse::Action::Press && !wheel)) return false;
+    const bool hover = m.action == Mouse::Action::Motion && m.button == 3;
+    if (m.mods.shift || (m.action != Mouse::Action::Press && !wheel && !hover)) return false;
     id = wm_.At(m.x, m.y, columns_, rows_);
   }
   DesktopConsole* c = consoles_.Console(id);
@@ -26,6 +27,8 @@ bool Desktop::ForwardMouse(const Mouse& m) {
   }
   const Rect client = LayoutOf(*p).client;
   if (mouseOwner_ == kNoWindow && !client.Contains(m.x, m.y)) return false;
+  if (mouseOwner_ == kNoWindow && m.action == Mouse::Action::Motion && !c->WantsAllMotion())
+    return false;
   // The view may show the scroll-back: the program's screen is the buffer's last rows.
   const int firstScreenLine = c->BufferExtent().lines - c->ScreenRows();
   const int line = p->view.top + std::clamp(m.y - client.y, 0, std::max(client.height - 1, 0));
@@ -38,6 +41,14 @@ bool Desktop::ForwardMouse(const Mouse& m) {
   if (m.action == Mouse::Action::Release) mouseOwner_ = kNoWindow;
   c->SendMouse(m, std::max(line - firstScreenLine, 0), column);
   return true;
+}
+
+bool Desktop::WantsAllMotion() const {
+  for (const Placement& p : wm_.ZOrder()) {
+    const DesktopConsole* c = consoles_.Console(p.id);
+    if (!p.minimised && c != nullptr && c->Running() && c->WantsAllMotion()) return true;
+  }
+  return false;
 }
 
 bool Desktop::WheelAsKeys(const Mouse& m) {
