@@ -20,6 +20,7 @@
 #include "machine/terminal/curses/interrupt_key.h"
 #include "machine/terminal/curses/key_decoder.h"
 #include "machine/terminal/desktop/desktop.h"
+#include "machine/terminal/window/line_history.h"
 #include "machine/terminal/window/screen_model.h"
 
 #define NCURSES_WIDECHAR 1
@@ -51,6 +52,7 @@ struct CursesFrontEnd::Impl {
   bool allMotion = false;  // the host terminal reports motion with no button held (1003)
   uint32_t resizesSeen = 0;
   std::deque<Key> typeAhead;
+  LineHistory history;  // the prompts' lines, for recall
   Clock::time_point lastPump, lastPaint, lastInput;
   InterruptKey interruptKey{STDIN_FILENO};
   int readers = 0;

@@ -42,6 +42,35 @@ std::string ResetSequence() {
   return out + kMouseOff;
 }
 
+// The prompt's editing keys; false for a key that does nothing to the line.
+bool EditWithKey(LineEditor& editor, const Key& k) {
+  switch (k.code) {
+    case KeyCode::Left:
+      editor.Left();
+      return true;
+    case KeyCode::Right:
+      editor.Right();
+      return true;
+    case KeyCode::Home:
+      editor.Home();
+      return true;
+    case KeyCode::End:
+      editor.End();
+      return true;
+    case KeyCode::Delete:
+      editor.Delete();
+      return true;
+    case KeyCode::Up:
+      editor.Older();
+      return true;
+    case KeyCode::Down:
+      editor.Newer();
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 CursesFrontEnd::Impl::Impl() : desktop(consoles, [this](EndRequest r) { ends->Request(r); }) {}
@@ -233,15 +262,17 @@ void CursesFrontEnd::Wrote(std::string_view) {
 std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
   Impl& m = *impl_;
   const Impl::Reading reading(m);
-  LineEditor editor(*m.screen, maxBytes);
+  LineEditor editor(*m.screen, m.history, maxBytes);
   std::optional<std::string> line;
   const auto type = [&](const Key& k) {
     if (IsEnter(k)) {
       line = editor.Finish();
     } else if (IsBackspace(k)) {
       editor.Backspace();
-    } else if (k.code != KeyCode::Char || k.mods.alt || (!k.byte && IsControl(k.ch))) {
-      beep();  // no key of the line's
+    } else if (k.code != KeyCode::Char) {
+      if (k.mods != Modifiers{} || !EditWithKey(editor, k)) beep();  // no key of the line's
+    } else if (k.mods.alt || (!k.byte && IsControl(k.ch))) {
+      beep();
     } else if (k.byte ? !editor.TypeByte(static_cast<char>(k.ch)) : !editor.Type(k.ch)) {
       beep();  // the line is full
     }

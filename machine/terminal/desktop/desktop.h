@@ -152,7 +152,7 @@ class Desktop {
   bool HandleKeyAction(const InputEvent& in);
   bool HandleQuestion(const InputEvent& in);
   void TypeIntoConsole(WindowId id, DesktopConsole& c, const Key& k);
-  // The program window's keys: scrolling, Ctrl+C, Alt+F4; the close keys once it has ended.
+  // The program window's keys: paging, Ctrl+C, Alt+F4; the close keys once it has ended.
   bool HandleProgramKey(const Key& k);
   // Esc, q, Q, Enter, Alt+F4.
   static bool IsCloseKey(const Key& k);

@@ -279,25 +279,7 @@ bool Desktop::HandleProgramKey(const Key& k) {
     case KeyCode::PageDown:
       ScrollBy(kProgram, PageOf(kProgram), 0);
       return true;
-    case KeyCode::Up:
-      ScrollBy(kProgram, -1, 0);
-      return true;
-    case KeyCode::Down:
-      ScrollBy(kProgram, 1, 0);
-      return true;
-    case KeyCode::Left:
-      ScrollBy(kProgram, 0, -1);
-      return true;
-    case KeyCode::Right:
-      ScrollBy(kProgram, 0, 1);
-      return true;
-    case KeyCode::Home:
-      if (Placement* p = wm_.Find(kProgram)) p->view = View{};
-      return true;
-    case KeyCode::End:
-      Follow(kProgram);
-      return true;
-    default:
+    default:  // the arrows, Home, End and Delete edit the line typed at a prompt
       return false;
   }
 }
