@@ -190,8 +190,9 @@ Problem ApplyOption(int code, std::string_view value, LaunchOptions& options) {
     case kAnswer:
       return ParseWord("--answer", value, kAnswers, options.answers);
     case kTrace:
-      if (value.empty()) return "--trace needs a file name";
-      options.traceFile = value;
+      if (value.empty()) return "--trace needs a file name, or window";
+      options.traceWindow = value == "window";
+      options.traceFile = options.traceWindow ? std::string() : value;
       return std::nullopt;
   }
   return std::nullopt;  // --help and --version never get here
@@ -302,6 +303,7 @@ std::string UsageText() {
       "                         and output; auto picks the window on a terminal that can address\n"
       "                         its cursor (not TERM=dumb) (default: auto)\n"
       "  --trace=FILE           write the relay trace of every bridged call to FILE\n"
+      "  --trace=window         show it live in a window of its own (./window for a file)\n"
       "  --answer=ask|yes|no    how message boxes are answered: ask the user (in the plain front\n"
       "                         end, a line of standard input), or always yes, or always no\n"
       "                         (default: ask)\n"

@@ -52,9 +52,10 @@ std::string ExitCodeIn(const std::string& status) {
 
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command)
+  explicit TmuxSession(const std::string& command, int columns = 100)
       : tmux_("tmux -L reda-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {
-    started_ = Shell(tmux_ + "new-session -d -x 100 -y 45 " + ShellQuoted(command));
+    started_ = Shell(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y 45 " +
+                     ShellQuoted(command));
   }
   ~TmuxSession() { Shell(tmux_ + "kill-server 2>/dev/null"); }
 
@@ -373,6 +374,24 @@ TEST(FullScreenWindow, CopyPutsOneWindowsTextOnTheClipboard) {
     buffer = tmux.Command("show-buffer 2>/dev/null");
   }
   EXPECT_EQ(buffer, "copy-me");
+}
+
+// --trace=window shows each bridged call live, beside the program's window.
+TEST(FullScreenWindow, TheTraceWindowShowsEachBridgedCallLive) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-trace");
+  fixture.File("one.txt", "1");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" " +
+                       ShellQuoted(RedaBinary()) + " --ui=window --trace=window; sleep 30",
+                   180);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("[-] Relay trace"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("relay: kernel32!GetVersionExA("), std::string::npos)
+      << tmux.Screen();
+  tmux.Keys("'*.txt' Enter");
+  EXPECT_TRUE(tmux.WaitFor("FindFirstFileA(")) << "the call the listing made, as it ran\n"
+                                               << tmux.Screen();
 }
 
 // A start that fails, or a program that ends at once without a word, would look like success:

@@ -59,7 +59,32 @@ void Consoles::AddSources(EventLoop& loop) {
 std::vector<WindowId> Consoles::Ids() const {
   std::vector<WindowId> ids;
   for (const auto& [id, w] : windows_) ids.push_back(id);
+  if (trace_) ids.push_back(traceId_);
   return ids;
+}
+
+std::shared_ptr<TraceWindow> Consoles::OpenTrace() {
+  if (!trace_) {
+    trace_ = std::make_shared<TraceWindow>();
+    traceId_ = nextId_++;
+  }
+  return trace_;
+}
+
+DesktopConsole* Consoles::Console(WindowId id) {
+  if (trace_ && id == traceId_) return trace_.get();
+  return Find(id);
+}
+
+const DesktopConsole* Consoles::Console(WindowId id) const {
+  if (trace_ && id == traceId_) return trace_.get();
+  return Find(id);
+}
+
+const ConsoleScreen* Consoles::ScreenOf(WindowId id) const {
+  if (trace_ && id == traceId_) return &trace_->Screen();
+  const ConsoleWindow* w = Find(id);
+  return w == nullptr ? nullptr : &w->Screen();
 }
 
 ConsoleWindow* Consoles::Find(WindowId id) {
@@ -73,6 +98,7 @@ const ConsoleWindow* Consoles::Find(WindowId id) const {
 }
 
 void Consoles::Close(WindowId id) {
+  if (trace_ && id == traceId_) trace_.reset();
   if (ConsoleWindow* w = Find(id)) w->HangUp();
   windows_.erase(id);
 }

@@ -12,6 +12,7 @@
 
 #include "machine/terminal/console/console_window.h"
 #include "machine/terminal/console/event_loop.h"
+#include "machine/terminal/console/trace_window.h"
 #include "machine/terminal/desktop/desktop_console.h"
 #include "machine/win32/process/console_host.h"
 
@@ -32,10 +33,14 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   void AddSources(EventLoop& loop);
   ConsoleWindow* Find(WindowId id);
   const ConsoleWindow* Find(WindowId id) const;
-  bool Empty() const { return windows_.empty(); }
+  bool Empty() const { return windows_.empty() && !trace_; }
+  // The window of the relay trace's live view, with an id of its own.
+  std::shared_ptr<TraceWindow> OpenTrace();
+  // The screen a window shows: a console's or the trace's.
+  const ConsoleScreen* ScreenOf(WindowId id) const;
   std::vector<WindowId> Ids() const override;
-  DesktopConsole* Console(WindowId id) override { return Find(id); }
-  const DesktopConsole* Console(WindowId id) const override { return Find(id); }
+  DesktopConsole* Console(WindowId id) override;
+  const DesktopConsole* Console(WindowId id) const override;
   // The window goes; its program, if it still runs, gets SIGHUP.
   void Close(WindowId id) override;
   void HangUpAll();
@@ -49,6 +54,8 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
   WindowId nextId_ = kFirstId;
   std::string lastStart_;
+  std::shared_ptr<TraceWindow> trace_;
+  WindowId traceId_ = kNoWindow;
   win32::ChildEnds* children_ = nullptr;
   // The end handlers hold it weakly: the children may be reaped after the consoles have gone.
   std::shared_ptr<Consoles*> self_ = std::make_shared<Consoles*>(this);

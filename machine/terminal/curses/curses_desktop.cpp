@@ -27,8 +27,8 @@ void CursesFrontEnd::Impl::Paint() {
                   p.view);
     if (p.id == kProgram) {
       painter.Client(*screen, l.client, p.view);
-    } else if (const ConsoleWindow* w = consoles.Find(p.id)) {
-      painter.Client(w->Screen(), l.client, p.view);
+    } else if (const ConsoleScreen* s = consoles.ScreenOf(p.id)) {
+      painter.Client(*s, l.client, p.view);
     }
   }
   const Desktop::TaskBar bar = desktop.TaskBarLayout();

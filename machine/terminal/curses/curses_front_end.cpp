@@ -251,6 +251,14 @@ win32::ConsoleHost* CursesFrontEnd::Consoles() {
   return &impl_->consoles;
 }
 
+std::function<void(std::string_view)> CursesFrontEnd::TraceView() {
+  // Held weakly: the machine's trace may outlive the desktop.
+  std::weak_ptr<TraceWindow> window = impl_->consoles.OpenTrace();
+  return [window](std::string_view lines) {
+    if (const std::shared_ptr<TraceWindow> w = window.lock()) w->Feed(lines);
+  };
+}
+
 void CursesFrontEnd::Wrote(std::string_view) {
   Impl& m = *impl_;
   if (!m.windowOpen) return;

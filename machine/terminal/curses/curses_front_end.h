@@ -27,6 +27,8 @@ class CursesFrontEnd final : public FrontEnd {
   void WaitUntilClosed() override;
   void Destroy() override;
   win32::ConsoleHost* Consoles() override;
+  // A window on the desktop, "Relay trace", with the scroll-back of a console.
+  std::function<void(std::string_view)> TraceView() override;
 
  private:
   struct Impl;

@@ -10,6 +10,8 @@ namespace machine::terminal {
 
 namespace {
 
+// A window beside the program's takes the room to its right when at least this wide.
+constexpr int kLeastBesideWidth = 40;
 constexpr uint16_t kYesNoQuestion = platform::MB_YESNO | platform::MB_ICONQUESTION;
 
 }  // namespace
@@ -191,8 +193,15 @@ int Desktop::NextDeadline(Clock::time_point now) const {
 
 void Desktop::ShowConsole(WindowId id) {
   const WindowId from = wm_.Focused();
-  wm_.Add(id,
-          wm_.Cascade(DesktopConsole::kColumns + 1, DesktopConsole::kRows + 2, columns_, rows_));
+  Rect frame =
+      wm_.Cascade(DesktopConsole::kColumns + 1, DesktopConsole::kRows + 2, columns_, rows_);
+  const Placement* program = wm_.Find(kProgram);
+  if (program != nullptr && consoles_.Console(id)->Beside()) {
+    const Rect left = wm_.FrameOf(*program, columns_, rows_);
+    const int x = left.x + left.width;
+    if (columns_ - x >= kLeastBesideWidth) frame = Rect{x, 0, columns_ - x, rows_ - 1};
+  }
+  wm_.Add(id, frame);
   focusTakenFrom_[id] = from;
   Relayout();
   Follow(id);

@@ -56,6 +56,9 @@ class DesktopConsole {
   virtual bool AlternateScreen() const = 0;
   // The rows of its screen: the last ones of the buffer, below the scroll-back.
   virtual int ScreenRows() const = 0;
+  // Shown beside the program's window, where there is room, rather than cascaded over it: a view
+  // to watch while the program runs.
+  virtual bool Beside() const { return false; }
   // A mouse report for the program at a cell of its screen, encoded as it asked.
   virtual void SendMouse(const Mouse& m, int row, int column) = 0;
 };

@@ -42,6 +42,10 @@ class PlainFrontEnd final : public FrontEnd {
   void Destroy() override { Flush(); }
   // Started programs write to standard error; their ends are reaped while a line is awaited.
   win32::ConsoleHost* Consoles() override { return &consoles_; }
+  // The trace's lines go to standard error, after what the program wrote.
+  std::function<void(std::string_view)> TraceView() override {
+    return [this](std::string_view lines) { ToError(lines); };
+  }
 
  private:
   struct Stream {
