@@ -342,6 +342,22 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   EXPECT_EQ(code, "255") << tmux.Screen();
 }
 
+// A console whose program has ended gives the focus back: what is typed next reaches the
+// program's prompt, whenever it is typed.
+TEST(FullScreenWindow, KeysAfterAFinishedConsoleReachTheProgram) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-focus");
+  fixture.File("found.txt", "1");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("'ls -la /etc' Enter");
+  ASSERT_TRUE(tmux.WaitFor("(exit 0)]")) << "its task-bar button says it ended\n" << tmux.Screen();
+  std::this_thread::sleep_for(500ms);
+  tmux.Keys("'*.txt' Enter");
+  EXPECT_TRUE(tmux.WaitFor("found.txt    = found.txt")) << tmux.Screen();
+}
+
 // A program that asks for the mouse gets the clicks in its window's text area.
 TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
