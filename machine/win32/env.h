@@ -17,6 +17,7 @@
 #include "machine/win32/errors.h"
 #include "machine/win32/gdi32/surface.h"
 #include "machine/win32/handle_table.h"
+#include "machine/win32/kernel32/share_table.h"
 #include "machine/win32/process/launcher.h"
 #include "machine/win32/user32/window_access.h"
 #include "platform/memory.h"
@@ -37,6 +38,7 @@ class Env {
   WindowAccess& windows;
 
   uint32_t lastError = ERROR_SUCCESS;
+  ShareTable shares;  // before the handles, whose open files leave it as they close
   HandleTable handles;
   Surface surface;
   Launcher launcher;

@@ -59,13 +59,13 @@ TEST_F(HandleFunctions, FunctionsRejectForeignAndClosedHandles) {
   const uint32_t dc = Call("user32", "GetDC", {window});
   const uint32_t pen = Call("gdi32", "CreatePen", {0, 1, 0});
   const uint32_t file =
-      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 0, 0, 3, 0x80, 0});
+      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 1, 0, 3, 0x80, 0});
   ASSERT_NE(find, platform::INVALID_HANDLE_VALUE);
   ASSERT_NE(dc, 0u);
   ASSERT_NE(pen, 0u);
   ASSERT_NE(file, platform::INVALID_HANDLE_VALUE);
   const uint32_t closedFile =
-      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 0, 0, 3, 0x80, 0});
+      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 1, 0, 3, 0x80, 0});
   ASSERT_EQ(Call("kernel32", "CloseHandle", {closedFile}), 1u);
 
   struct Case {

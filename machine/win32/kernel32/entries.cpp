@@ -59,6 +59,12 @@ std::string LastPartAsWritten(std::string_view path) {
   return part;
 }
 
+// Deleting or renaming an entry asks for delete access sharing everything: refused while an
+// open of it does not share deletion.
+uint32_t CheckDeletable(Env& env, const std::string& hostPath) {
+  return env.shares.Check(hostPath, kShareDelete, kShareRead | kShareWrite | kShareDelete);
+}
+
 }  // namespace
 
 // GetFileAttributesA (kernel32)
@@ -97,8 +103,16 @@ uint32_t CopyFileA(Env& env, Str existing, Str newName, uint32_t failIfExists) {
   if (from->isDirectory) return env.Fail(ERROR_ACCESS_DENIED);
   const std::optional<ResolvedPath> to = ResolveArg(env, newName, ResolveMode::ParentExisting);
   if (!to) return 0;
+  // The source is read sharing reading and writing, the destination written sharing reading,
+  // as Windows' copy opens them.
+  if (const uint32_t e = env.shares.Check(from->hostPath, kShareRead, kShareRead | kShareWrite)) {
+    return env.Fail(e);
+  }
   if (to->exists) {
     if (failIfExists) return env.Fail(ERROR_FILE_EXISTS);
+    if (const uint32_t e = env.shares.Check(to->hostPath, kShareWrite, kShareRead)) {
+      return env.Fail(e);
+    }
     const std::optional<struct stat> a = StatOf(from->hostPath), b = StatOf(to->hostPath);
     if (to->isDirectory || (b && IsReadOnlyMode(b->st_mode))) {
       return env.Fail(ERROR_ACCESS_DENIED);
@@ -121,6 +135,7 @@ uint32_t MoveFileA(Env& env, Str existing, Str newName) {
   if (!newText) return 0;
   const std::optional<ResolvedPath> to = ResolveText(env, *newText, ResolveMode::ParentExisting);
   if (!to) return 0;
+  if (const uint32_t e = CheckDeletable(env, from->hostPath)) return env.Fail(e);
   std::string target = to->hostPath;
   if (to->exists) {
     const std::string written = LastPartAsWritten(*newText);
@@ -152,6 +167,7 @@ uint32_t DeleteFileA(Env& env, Str name) {
   if (path->isDirectory) return env.Fail(ERROR_ACCESS_DENIED);
   const std::optional<struct stat> st = StatOf(path->hostPath);
   if (st && IsReadOnlyMode(st->st_mode)) return env.Fail(ERROR_ACCESS_DENIED);
+  if (const uint32_t e = CheckDeletable(env, path->hostPath)) return env.Fail(e);
   return ::unlink(path->hostPath.c_str()) == 0 ? 1 : FailErrno(env);
 }
 

@@ -121,10 +121,10 @@ uint32_t OpenDevice(Env& env, std::string_view device, bool canRead, bool canWri
 }  // namespace
 
 // CreateFileA (kernel32)
-// Share modes are not kept: the host has none. Flags other than FILE_FLAG_BACKUP_SEMANTICS (to
-// open a folder) have no host form and are not looked at; of the attributes only read-only is
-// given to a file made here.
-uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security,
+// Share modes hold among the machine's own opens (`ShareTable`). Flags other than
+// FILE_FLAG_BACKUP_SEMANTICS (to open a folder) have no host form and are not looked at; of the
+// attributes only read-only is given to a file made here.
+uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr security,
                      uint32_t disposition, uint32_t flags, uint32_t) {
   constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
   const std::optional<std::string> text = env.ReadString(name);
@@ -161,6 +161,12 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   if (disposition == TRUNCATE_EXISTING && !canWrite) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }
+  const uint32_t shareAccess = ShareAccessOf(access);
+  const uint32_t sharing = share & (kShareRead | kShareWrite | kShareDelete);
+  if (path->exists) {
+    const uint32_t shared = env.shares.Check(path->hostPath, shareAccess, sharing);
+    if (shared != ERROR_SUCCESS) return env.Fail(shared, kFailed);
+  }
 
   // Without read or write access the handle only queries, as O_PATH does.
   int oflags = O_CLOEXEC | (canRead && canWrite ? O_RDWR
@@ -184,7 +190,8 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   }
   const int fd = ::open(path->hostPath.c_str(), oflags, mode);
   if (fd < 0) return OpenFailed();
-  const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
+  const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(
+      fd, canRead, canWrite, env.shares.Claim(fd, shareAccess, sharing, false, path->hostPath)));
   if (handle == 0) return env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
   if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
     env.lastError = path->exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
