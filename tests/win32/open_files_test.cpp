@@ -18,6 +18,7 @@ constexpr uint32_t RW = GENERIC_READ | GENERIC_WRITE;
 constexpr uint32_t CREATE_NEW = 1, CREATE_ALWAYS = 2, OPEN_EXISTING = 3, OPEN_ALWAYS = 4,
                    TRUNCATE_EXISTING = 5;
 constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
+constexpr uint32_t kStale = 0xDEAD;  // a last error left from before
 
 class OpenFiles : public test::Win32Test {
  protected:
@@ -75,8 +76,10 @@ TEST_F(OpenFiles, WriteSeekReadRoundTrip) {
 // handle (no access asked for) as well as a reading one.
 TEST_F(OpenFiles, NulReadsNothingAndTakesEveryWrite) {
   for (const std::string_view name : {"NUL", "t:\\folder\\nul.txt", "nul:"}) {
+    env.lastError = kStale;
     const uint32_t nul = Open(name, RW, OPEN_EXISTING);
     ASSERT_NE(nul, kFailed) << name;
+    EXPECT_EQ(env.lastError, ERROR_SUCCESS) << name;
     EXPECT_EQ(Write(nul, "gone"), 4u) << name;
     EXPECT_EQ(Read(nul, 16), "") << name;
     EXPECT_EQ(Call("kernel32", "CloseHandle", {nul}), 1u);
@@ -128,6 +131,8 @@ TEST_F(OpenFiles, LargePositionsTakeTheHighWord) {
   Call("kernel32", "CloseHandle", {file});
 }
 
+// Source: Microsoft's CreateFile page (ERROR_ALREADY_EXISTS for CREATE_ALWAYS and OPEN_ALWAYS on
+// an existing file, else 0 on success) and the public conformance cases of its dispositions.
 TEST_F(OpenFiles, Dispositions) {
   struct Case {
     std::string_view name;
@@ -153,7 +158,7 @@ TEST_F(OpenFiles, Dispositions) {
       {"T:\\old.txt", GENERIC_WRITE, TRUNCATE_EXISTING, true, 0, ""},
   };
   for (const Case& c : cases) {
-    env.lastError = 0;
+    env.lastError = kStale;  // success sets it too
     const uint32_t file = Open(c.name, c.access, c.disposition);
     EXPECT_EQ(file != kFailed, c.opens) << c.name << " " << c.disposition;
     EXPECT_EQ(env.lastError, c.error) << c.name << " " << c.disposition;

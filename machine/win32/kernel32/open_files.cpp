@@ -115,7 +115,8 @@ uint32_t OpenDevice(Env& env, std::string_view device, bool canRead, bool canWri
   const int fd = ::open("/dev/null", O_CLOEXEC | O_RDWR);
   if (fd < 0) return FailErrno(env, kFailed);
   const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
-  return handle != 0 ? handle : env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
+  return env.Fail(handle != 0 ? ERROR_SUCCESS : ERROR_TOO_MANY_OPEN_FILES,
+                  handle != 0 ? handle : kFailed);
 }
 
 }  // namespace
@@ -193,9 +194,10 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
   const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(
       fd, canRead, canWrite, env.shares.Claim(fd, shareAccess, sharing, false, path->hostPath)));
   if (handle == 0) return env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
-  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
-    env.lastError = path->exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
-  }
+  // Success sets the last error too: ERROR_ALREADY_EXISTS where an existing file was opened
+  // by a disposition that could have made it, else 0.
+  const bool couldMake = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  env.lastError = couldMake && path->exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
   return handle;
 }
 
