@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -179,6 +180,8 @@ TEST_F(OpenFiles, Dispositions) {
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);
 }
 
+// Source: Microsoft's ReadFile and WriteFile pages ("sets this value to zero before doing any
+// work or error checking") and the public conformance cases of WriteFile with a null buffer.
 TEST_F(OpenFiles, AccessAndPointersAreChecked) {
   const uint32_t reader = Open("T:\\old.txt", GENERIC_READ, OPEN_EXISTING);
   const uint32_t writer = Open("T:\\old.txt", GENERIC_WRITE, OPEN_EXISTING);
@@ -197,12 +200,19 @@ TEST_F(OpenFiles, AccessAndPointersAreChecked) {
       {"read past mapped memory", "ReadFile", {reader, AtEnd(4), 8, done, 0}, ERROR_NOACCESS},
       {"no count", "ReadFile", {reader, Buffer(4), 4, 0, 0}, ERROR_NOACCESS},
       {"write from bad memory", "WriteFile", {writer, kBad, 4, done, 0}, ERROR_NOACCESS},
+      {"write from no buffer", "WriteFile", {writer, 0, 4, done, 0}, ERROR_INVALID_USER_BUFFER},
+      {"read a closed handle", "ReadFile", {0x1234, Buffer(4), 4, done, 0}, ERROR_INVALID_HANDLE},
+      {"write a closed handle", "WriteFile", {0x1234, Text("x"), 1, done, 0}, ERROR_INVALID_HANDLE},
       {"time into bad memory", "GetFileTime", {reader, 0, 0, kBad}, ERROR_NOACCESS},
   };
   for (const Case& c : cases) {
     env.lastError = 0;
+    space.View().StoreLinear(done, uint32_t{0xCCCCCCCC});
     EXPECT_EQ(Call("kernel32", c.name, c.args), 0u) << c.what;
     EXPECT_EQ(env.lastError, c.error) << c.what;
+    if (std::find(c.args.begin(), c.args.end(), done) != c.args.end()) {
+      EXPECT_EQ(Load<uint32_t>(done), 0u) << c.what << ": the count is emptied first";
+    }
   }
   EXPECT_EQ(HostText("old.txt"), "0123456789") << "nothing was written";
 

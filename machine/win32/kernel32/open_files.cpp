@@ -73,6 +73,8 @@ ssize_t Transfer(int fd, bool write, void* data, size_t count, std::optional<off
 
 uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t count, Ptr done,
                      Ptr overlapped) {
+  // The count is emptied before anything is looked at, so a failure leaves it 0.
+  if (!done.IsNull() && env.memory.LinearOk(done.addr, 4)) env.Store(done, uint32_t{0});
   FileObject* file = FileOf(env, handle);
   if (file == nullptr) return 0;
   std::optional<off_t> at;
@@ -84,6 +86,8 @@ uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t
   if (!(done.IsNull() && at) && !env.Fits(done, 4)) return 0;
   if (!(write ? file->canWrite : file->canRead)) return env.Fail(ERROR_ACCESS_DENIED);
   if (count == 0) return done.IsNull() || env.Store(done, uint32_t{0}) ? 1 : 0;
+  // A write from no buffer at all is the caller's buffer fault, not a memory fault.
+  if (write && buffer.IsNull()) return env.Fail(ERROR_INVALID_USER_BUFFER);
   if (!env.Fits(buffer, count)) return 0;
   const auto data = std::make_unique_for_overwrite<uint8_t[]>(count);  // filled before it is read
   if (write) env.Read(buffer, data.get(), count);
