@@ -2,6 +2,8 @@
 // delete of a file that is open.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "machine/win32/kernel32/share_table.h"
@@ -106,6 +108,52 @@ TEST_F(ShareModes, CopyMoveAndDeleteOfAnOpenFile) {
     std::filesystem::remove(temp.Host("m"));
     std::filesystem::remove(temp.Host("c"));
   }
+}
+
+// Source: Microsoft's CreateFile page (FILE_FLAG_DELETE_ON_CLOSE: "the file is to be deleted
+// immediately after all of its handles are closed"; later opens need FILE_SHARE_DELETE) and the
+// public conformance cases of delete on close.
+TEST_F(ShareModes, DeleteOnCloseAtTheLastClose) {
+  constexpr uint32_t FILE_FLAG_DELETE_ON_CLOSE = 0x04000000, CREATE_ALWAYS = 2;
+  const auto OpenDeleting = [&](std::string_view name, uint32_t share, uint32_t disposition) {
+    return Call("kernel32", "CreateFileA",
+                {Text(name), RW, share, 0, disposition, FILE_FLAG_DELETE_ON_CLOSE, 0});
+  };
+  struct Case {
+    const char* what;
+    uint32_t firstShare;     // of a plain open made first, 0 for none
+    uint32_t deletingShare;  // of the open that deletes on close
+    uint32_t disposition;
+    bool opens, deleted;
+    uint32_t error;
+  } cases[] = {
+      {"alone, made new", 0, 0, CREATE_ALWAYS, true, true, ERROR_SUCCESS},
+      {"alone, existing", 0, SALL, OPEN_EXISTING, true, true, ERROR_SUCCESS},
+      {"after an open sharing delete", SALL, SALL, OPEN_EXISTING, true, true, ERROR_SUCCESS},
+      {"after an open not sharing delete", SRW, SALL, OPEN_EXISTING, false, false,
+       ERROR_SHARING_VIOLATION},
+  };
+  for (const Case& c : cases) {
+    temp.File("doomed.txt", "doomed");
+    const uint32_t first = c.firstShare != 0 ? Open("T:\\doomed.txt", R, c.firstShare) : 0;
+    env.lastError = 0xDEAD;
+    const uint32_t deleting = OpenDeleting("T:\\doomed.txt", c.deletingShare, c.disposition);
+    EXPECT_EQ(deleting != kFailed, c.opens) << c.what;
+    EXPECT_EQ(env.lastError, c.disposition == CREATE_ALWAYS ? ERROR_ALREADY_EXISTS : c.error)
+        << c.what;
+    if (deleting != kFailed) {
+      EXPECT_EQ(Open("T:\\doomed.txt", R, SALL), kFailed) << c.what << ": delete pending";
+      EXPECT_EQ(env.lastError, ERROR_ACCESS_DENIED) << c.what;
+      Close(deleting);
+    }
+    EXPECT_EQ(std::filesystem::exists(temp.Host("doomed.txt")), !c.deleted || first != 0)
+        << c.what << ": the last close deletes";
+    if (first != 0) Close(first);
+    EXPECT_EQ(std::filesystem::exists(temp.Host("doomed.txt")), !c.deleted) << c.what;
+  }
+  chmod(temp.Host("doomed.txt").c_str(), 0444);
+  EXPECT_EQ(OpenDeleting("T:\\doomed.txt", SALL, OPEN_EXISTING), kFailed) << "read-only";
+  EXPECT_EQ(env.lastError, ERROR_ACCESS_DENIED);
 }
 
 }  // namespace

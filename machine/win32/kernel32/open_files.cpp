@@ -29,6 +29,7 @@ constexpr uint32_t OPEN_ALWAYS = 4;
 constexpr uint32_t TRUNCATE_EXISTING = 5;
 
 constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+constexpr uint32_t FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 
 constexpr uint32_t FILE_BEGIN = 0;
 constexpr uint32_t FILE_CURRENT = 1;
@@ -126,7 +127,8 @@ uint32_t OpenDevice(Env& env, std::string_view device, bool canRead, bool canWri
 }  // namespace
 
 // CreateFileA (kernel32)
-// Share modes hold among the machine's own opens (`ShareTable`). Flags other than
+// Share modes hold among the machine's own opens (`ShareTable`), which also remove a file opened
+// with FILE_FLAG_DELETE_ON_CLOSE at its last close. Other flags than that and
 // FILE_FLAG_BACKUP_SEMANTICS (to open a folder) have no host form and are not looked at; of the
 // attributes only read-only is given to a file made here.
 uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr security,
@@ -166,7 +168,15 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
   if (disposition == TRUNCATE_EXISTING && !canWrite) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }
-  const uint32_t shareAccess = ShareAccessOf(access);
+  // Delete on close asks for delete access, which a read-only file refuses.
+  const bool deleteOnClose = flags & FILE_FLAG_DELETE_ON_CLOSE;
+  if (deleteOnClose && path->exists && !path->isDirectory) {
+    struct stat st;
+    if (::stat(path->hostPath.c_str(), &st) == 0 && IsReadOnlyMode(st.st_mode)) {
+      return env.Fail(ERROR_ACCESS_DENIED, kFailed);
+    }
+  }
+  const uint32_t shareAccess = ShareAccessOf(access) | (deleteOnClose ? uint32_t{kShareDelete} : 0);
   const uint32_t sharing = share & (kShareRead | kShareWrite | kShareDelete);
   if (path->exists) {
     const uint32_t shared = env.shares.Check(path->hostPath, shareAccess, sharing);
@@ -196,7 +206,8 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
   const int fd = ::open(path->hostPath.c_str(), oflags, mode);
   if (fd < 0) return OpenFailed();
   const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(
-      fd, canRead, canWrite, env.shares.Claim(fd, shareAccess, sharing, false, path->hostPath)));
+      fd, canRead, canWrite,
+      env.shares.Claim(fd, shareAccess, sharing, deleteOnClose, path->hostPath)));
   if (handle == 0) return env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
   // Success sets the last error too: ERROR_ALREADY_EXISTS where an existing file was opened
   // by a disposition that could have made it, else 0.
