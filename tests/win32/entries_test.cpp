@@ -8,6 +8,7 @@
 #include <map>
 #include <sstream>
 
+#include "machine/hostfs/dos_attrib.h"
 #include "tests/win32/win32_fixture.h"
 
 namespace machine::win32 {
@@ -154,13 +155,74 @@ TEST_F(Entries, AttributesFromTheHostAndReadOnlyBothWays) {
   Expect("GetFileAttributesA", {kBad}, platform::INVALID_FILE_ATTRIBUTES, ERROR_NOACCESS,
          "bad name");
 
-  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs\\README.TXT"), 0x01}), 1u);
-  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x21u);
-  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs\\README.TXT"), 0x80}), 1u);
-  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x20u);
-  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs"), 0x01}), 1u);
-  EXPECT_EQ(Attributes("T:\\Docs"), 0x10u) << "a folder keeps no read-only bit";
   Expect("SetFileAttributesA", {Text("T:\\gone"), 0x01}, 0, ERROR_FILE_NOT_FOUND, "missing");
+}
+
+// What SetFileAttributesA sets GetFileAttributesA and FindFirstFileA read back, kept in
+// user.DOSATTRIB (/tmp, where the tests' folders are, is ext4 here). Source: Microsoft's
+// SetFileAttributes and GetFileAttributes pages (FILE_ATTRIBUTE_NORMAL "is valid only if used
+// alone"; a folder's read-only bit is kept) and the public conformance cases of both.
+TEST_F(Entries, AttributesSetAreReadBack) {
+  if (hostfs::WriteDosAttrib(temp.Host("Docs/readme.txt"), 0x20) ==
+      hostfs::DosAttribWrite::Unsupported) {
+    GTEST_SKIP() << "the test folder's file system keeps no user extended attributes";
+  }
+  struct Case {
+    std::string_view name;
+    uint32_t set, reads;
+  } cases[] = {
+      {"T:\\Docs\\README.TXT", 0x01, 0x01},  // READONLY alone: no archive bit added
+      {"T:\\Docs\\README.TXT", 0x80, 0x80},  // NORMAL
+      {"T:\\Docs\\README.TXT", 0x02, 0x02},  // HIDDEN
+      {"T:\\Docs\\README.TXT", 0x04, 0x04},  // SYSTEM
+      {"T:\\Docs\\README.TXT", 0x27, 0x27},  // all four
+      {"T:\\Docs\\README.TXT", 0x20, 0x20},  // ARCHIVE
+      {"T:\\Docs", 0x01, 0x11},              // a folder keeps read-only
+      {"T:\\Docs", 0x06, 0x16},
+      {"T:\\Docs", 0x80, 0x10},
+      {"T:\\Docs\\.hidden", 0x80, 0x80},  // set NORMAL, no longer hidden for its dot
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text(c.name), c.set}), 1u) << c.name;
+    EXPECT_EQ(Attributes(c.name), c.reads) << c.name << " set " << c.set;
+    const uint32_t data = Buffer(sizeof(platform::WIN32_FIND_DATA));
+    const uint32_t find = Call("kernel32", "FindFirstFileA", {Text(c.name), data});
+    ASSERT_NE(find, platform::INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(Load<platform::WIN32_FIND_DATA>(data).dwFileAttributes, c.reads) << c.name;
+    Call("kernel32", "FindClose", {find});
+  }
+  struct stat st;
+  ASSERT_EQ(stat(temp.Host("Docs").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "a folder's read-only bit is not its mode";
+}
+
+// A file system without user extended attributes keeps only what the mode says.
+TEST_F(Entries, AttributesWithoutExtendedAttributes) {
+  hostfs::XattrCalls& calls = hostfs::HostXattrCalls();
+  const hostfs::XattrCalls host = calls;
+  calls.get = [](const char*, const char*, void*, size_t) -> ssize_t {
+    errno = ENOTSUP;
+    return -1;
+  };
+  calls.set = [](const char*, const char*, const void*, size_t, int) {
+    errno = ENOTSUP;
+    return -1;
+  };
+  struct Case {
+    std::string_view name;
+    uint32_t set, reads;
+  } cases[] = {
+      {"T:\\Docs\\README.TXT", 0x01, 0x21},
+      {"T:\\Docs\\README.TXT", 0x80, 0x20},
+      {"T:\\Docs\\README.TXT", 0x06, 0x20},  // hidden and system are not kept
+      {"T:\\Docs", 0x01, 0x10},
+      {"T:\\Docs\\.hidden", 0x80, 0x22},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text(c.name), c.set}), 1u) << c.name;
+    EXPECT_EQ(Attributes(c.name), c.reads) << c.name << " set " << c.set;
+  }
+  calls = host;
 }
 
 TEST_F(Entries, CopyFile) {

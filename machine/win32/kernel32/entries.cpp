@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/dos_attrib.h"
 #include "machine/hostfs/host_path.h"
 #include "machine/win32/kernel32/host_files.h"
 #include "machine/win32/kernel32/kernel32.h"
@@ -78,19 +79,35 @@ uint32_t GetFileAttributesA(Env& env, Str name) {
 }
 
 // SetFileAttributesA (kernel32)
-// Only read-only has a host form: a file loses every write permission bit, or gets its owner's
-// back. The host keeps no hidden, system or archive bit, and a folder's read-only bit would
-// keep new entries out of it on the host where Windows ignores it; those are accepted as is.
+// Read-only is a file's mode: it loses every write permission bit, or gets its owner's back.
+// Hidden, system and archive, and a folder's read-only (whose mode bit would keep new entries
+// out of it on the host, where Windows ignores it), are kept in the entry's user.DOSATTRIB
+// extended attribute; a file system without those accepts them and keeps none.
 uint32_t SetFileAttributesA(Env& env, Str name, uint32_t attributes) {
   const std::optional<ResolvedPath> path = ResolveArg(env, name, ResolveMode::Existing);
   if (!path) return 0;
   const std::optional<struct stat> st = StatOf(path->hostPath);
   if (!st) return FailErrno(env);
-  if (path->isDirectory) return 1;
-  const mode_t mode = (attributes & platform::FILE_ATTRIBUTE_READONLY)
+  constexpr uint32_t kKept = platform::FILE_ATTRIBUTE_READONLY | platform::FILE_ATTRIBUTE_HIDDEN |
+                             platform::FILE_ATTRIBUTE_SYSTEM | platform::FILE_ATTRIBUTE_ARCHIVE;
+  const uint32_t kept =
+      (attributes & kKept) | (path->isDirectory ? platform::FILE_ATTRIBUTE_DIRECTORY : 0);
+  const mode_t mode = path->isDirectory ? st->st_mode
+                      : (attributes & platform::FILE_ATTRIBUTE_READONLY)
                           ? st->st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                           : (IsReadOnlyMode(st->st_mode) ? st->st_mode | S_IWUSR : st->st_mode);
-  if (mode != st->st_mode && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
+  // A user extended attribute is written only with write permission: a read-only file gets it
+  // for the moment of the write.
+  const bool opened = IsReadOnlyMode(st->st_mode) && !path->isDirectory;
+  if (opened && ::chmod(path->hostPath.c_str(), (st->st_mode | S_IWUSR) & 07777) != 0) {
+    return FailErrno(env);
+  }
+  if (hostfs::WriteDosAttrib(path->hostPath, kept) == hostfs::DosAttribWrite::Failed) {
+    const uint32_t failed = FailErrno(env);
+    if (opened) ::chmod(path->hostPath.c_str(), st->st_mode & 07777);
+    return failed;
+  }
+  if ((opened || mode != st->st_mode) && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
     return FailErrno(env);
   }
   return 1;
