@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -303,6 +304,63 @@ TEST_F(Entries, DeleteFileAndFolders) {
   ASSERT_EQ(Call("kernel32", "SetCurrentDirectoryA", {Text("T:\\")}), 1u);
   EXPECT_EQ(Call("kernel32", "RemoveDirectoryA", {Text("T:\\NEWFOL~1")}), 1u);
   EXPECT_FALSE(HostExists("New Folder"));
+}
+
+// A null name is the empty one: it names no path. Source: the public conformance cases of
+// each function with NULL and "" (DeleteFileA, CreateFileA, CreateDirectoryA, FindFirstFileA,
+// SearchPathA, CreateProcessA).
+TEST_F(Entries, NullAndEmptyNames) {
+  constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
+  const uint32_t empty = Text(""), buffer = Buffer(260);
+  const uint32_t data = Buffer(sizeof(WIN32_FIND_DATA));
+  struct Case {
+    const char* what;
+    std::string_view name;
+    std::vector<uint32_t> args;
+    uint32_t result, error;
+  } cases[] = {
+      {"DeleteFileA(NULL)", "DeleteFileA", {0}, 0, ERROR_PATH_NOT_FOUND},
+      {"DeleteFileA(\"\")", "DeleteFileA", {empty}, 0, ERROR_PATH_NOT_FOUND},
+      {"CreateFileA(NULL)",
+       "CreateFileA",
+       {0, 0x80000000, 0, 0, 3, 0, 0},
+       kFailed,
+       ERROR_PATH_NOT_FOUND},
+      {"CreateFileA(\"\")",
+       "CreateFileA",
+       {empty, 0x80000000, 0, 0, 3, 0, 0},
+       kFailed,
+       ERROR_PATH_NOT_FOUND},
+      {"CreateDirectoryA(NULL)", "CreateDirectoryA", {0, 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"CreateDirectoryA(\"\")", "CreateDirectoryA", {empty, 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"RemoveDirectoryA(NULL)", "RemoveDirectoryA", {0}, 0, ERROR_PATH_NOT_FOUND},
+      {"GetFileAttributesA(NULL)",
+       "GetFileAttributesA",
+       {0},
+       platform::INVALID_FILE_ATTRIBUTES,
+       ERROR_PATH_NOT_FOUND},
+      {"SetFileAttributesA(NULL)", "SetFileAttributesA", {0, 0x80}, 0, ERROR_PATH_NOT_FOUND},
+      {"CopyFileA(NULL, x)", "CopyFileA", {0, Text("T:\\x"), 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"MoveFileA(x, NULL)", "MoveFileA", {Text("T:\\locked.txt"), 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"FindFirstFileA(NULL)", "FindFirstFileA", {0, data}, kFailed, ERROR_PATH_NOT_FOUND},
+      {"SearchPathA(NULL, NULL)",
+       "SearchPathA",
+       {0, 0, 0, 260, buffer, 0},
+       0,
+       ERROR_INVALID_PARAMETER},
+      {"SearchPathA(NULL, \"\")",
+       "SearchPathA",
+       {0, empty, 0, 260, buffer, 0},
+       0,
+       ERROR_INVALID_PARAMETER},
+      {"CreateProcessA(\"\", NULL)",
+       "CreateProcessA",
+       {empty, 0, 0, 0, 0, 0, 0, 0, Record(std::array<uint32_t, 17>{68}), Buffer(16)},
+       0,
+       ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) Expect(c.name, c.args, c.result, c.error, c.what);
+  EXPECT_TRUE(HostExists("locked.txt"));
 }
 
 }  // namespace

@@ -92,8 +92,10 @@ uint32_t GetTempPathA(Env& env, uint32_t length, Ptr buffer) {
 // with a drive or a leading backslash is looked for only where it says.
 uint32_t SearchPathA(Env& env, Str path, Str fileName, Str extension, uint32_t length, Ptr buffer,
                      Ptr filePart) {
+  if (fileName.IsNull()) return env.Fail(ERROR_INVALID_PARAMETER);
   std::optional<std::string> name = env.ReadString(fileName);
   if (!name) return 0;
+  if (name->empty()) return env.Fail(ERROR_INVALID_PARAMETER);  // not the folder itself
   if (!extension.IsNull()) {
     const std::optional<std::string> ext = env.ReadString(extension);
     if (!ext) return 0;

@@ -21,6 +21,10 @@ using hostfs::Result;
 // Resolves a path to a host entry; a DOS device is none to change (ERROR_ACCESS_DENIED, as
 // Windows refuses to delete or replace NUL). On failure the last error is set.
 std::optional<ResolvedPath> ResolveText(Env& env, const std::string& text, ResolveMode mode) {
+  if (text.empty()) {
+    env.lastError = ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
   if (hostfs::DosDeviceName(text)) {
     env.lastError = ERROR_ACCESS_DENIED;
     return std::nullopt;
@@ -35,7 +39,7 @@ std::optional<ResolvedPath> ResolveText(Env& env, const std::string& text, Resol
 
 // Reads the string and resolves it; on failure the last error is set.
 std::optional<ResolvedPath> ResolveArg(Env& env, Str name, ResolveMode mode) {
-  const std::optional<std::string> text = env.ReadString(name);
+  const std::optional<std::string> text = ReadPathArg(env, name);
   if (!text) return std::nullopt;
   return ResolveText(env, *text, mode);
 }
@@ -70,8 +74,9 @@ uint32_t CheckDeletable(Env& env, const std::string& hostPath) {
 
 // GetFileAttributesA (kernel32)
 uint32_t GetFileAttributesA(Env& env, Str name) {
-  const std::optional<std::string> text = env.ReadString(name);
+  const std::optional<std::string> text = ReadPathArg(env, name);
   if (!text) return platform::INVALID_FILE_ATTRIBUTES;
+  if (text->empty()) return env.Fail(ERROR_PATH_NOT_FOUND, platform::INVALID_FILE_ATTRIBUTES);
   if (hostfs::DosDeviceName(*text)) return DeviceAttributes(env.profile);
   const Result<hostfs::EntryInfo> info = env.files.GetFileInformation(*text);
   if (!info) return env.Fail(info.error(), platform::INVALID_FILE_ATTRIBUTES);
@@ -148,7 +153,7 @@ uint32_t CopyFileA(Env& env, Str existing, Str newName, uint32_t failIfExists) {
 uint32_t MoveFileA(Env& env, Str existing, Str newName) {
   const std::optional<ResolvedPath> from = ResolveArg(env, existing, ResolveMode::Existing);
   if (!from) return 0;
-  const std::optional<std::string> newText = env.ReadString(newName);
+  const std::optional<std::string> newText = ReadPathArg(env, newName);
   if (!newText) return 0;
   const std::optional<ResolvedPath> to = ResolveText(env, *newText, ResolveMode::ParentExisting);
   if (!to) return 0;

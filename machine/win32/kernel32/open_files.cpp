@@ -134,8 +134,9 @@ uint32_t OpenDevice(Env& env, std::string_view device, bool canRead, bool canWri
 uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr security,
                      uint32_t disposition, uint32_t flags, uint32_t) {
   constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
-  const std::optional<std::string> text = env.ReadString(name);
+  const std::optional<std::string> text = ReadPathArg(env, name);
   if (!text || !env.OptionalFits(security, kSecurityAttributesSize)) return kFailed;
+  if (text->empty()) return env.Fail(ERROR_PATH_NOT_FOUND, kFailed);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }

@@ -144,6 +144,7 @@ hostfs::Result<std::shared_ptr<Child>> Launcher::Start(const LaunchRequest& requ
   std::string program;
   std::vector<std::string> argv;
   if (request.application) {
+    if (request.application->empty()) return ERROR_PATH_NOT_FOUND;  // names no path
     hostfs::Result<hostfs::ResolvedPath> r = files_.Resolve(*request.application);
     if (!r) return r.error();
     if (r->isDirectory) return ERROR_ACCESS_DENIED;
