@@ -172,12 +172,43 @@ TEST_F(OpenFiles, Dispositions) {
   EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made to query")}), 0x20u);
   EXPECT_EQ(Open("T:\\made read-only", RW, CREATE_NEW, 0x01) != kFailed, true);
   EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made read-only")}), 0x21u);
-  const uint32_t folder = Open("T:\\folder", GENERIC_READ, OPEN_EXISTING, 0x02000000);
-  EXPECT_NE(folder, kFailed) << "a folder opens with backup semantics";
-  EXPECT_EQ(Call("kernel32", "CloseHandle", {folder}), 1u);
   EXPECT_EQ(Open("T:\\old.txt", GENERIC_READ, OPEN_EXISTING) != kFailed, true);
   EXPECT_EQ(Call("kernel32", "CreateFileA", {kBad, RW, 0, 0, OPEN_EXISTING, 0, 0}), kFailed);
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);
+}
+
+// Source: Microsoft's CreateFile page ("To open a directory using CreateFile, specify the
+// FILE_FLAG_BACKUP_SEMANTICS flag") and the public conformance cases of folders opened as
+// files.
+TEST_F(OpenFiles, FoldersOpenWithBackupSemantics) {
+  constexpr uint32_t BACKUP = 0x02000000;
+  struct Case {
+    uint32_t access, disposition, flags;
+    bool opens;
+    uint32_t error;
+  } cases[] = {
+      {GENERIC_READ, OPEN_EXISTING, BACKUP, true, ERROR_SUCCESS},
+      {RW, OPEN_EXISTING, BACKUP, true, ERROR_SUCCESS},
+      {0, OPEN_EXISTING, BACKUP, true, ERROR_SUCCESS},
+      {GENERIC_READ, OPEN_ALWAYS, BACKUP, true, ERROR_ALREADY_EXISTS},
+      {GENERIC_READ, OPEN_EXISTING, 0, false, ERROR_ACCESS_DENIED},
+      {RW, CREATE_NEW, BACKUP, false, ERROR_ALREADY_EXISTS},
+      {RW, CREATE_NEW, 0, false, ERROR_ALREADY_EXISTS},
+      {RW, CREATE_ALWAYS, BACKUP, false, ERROR_ACCESS_DENIED},
+      {RW, TRUNCATE_EXISTING, BACKUP, false, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    env.lastError = kStale;
+    const uint32_t folder = Open("T:\\folder", c.access, c.disposition, c.flags);
+    const std::string row = std::to_string(c.access) + "/" + std::to_string(c.disposition) + "/" +
+                            std::to_string(c.flags);
+    EXPECT_EQ(folder != kFailed, c.opens) << row;
+    EXPECT_EQ(env.lastError, c.error) << row;
+    if (folder != kFailed) {
+      EXPECT_EQ(Call("kernel32", "CloseHandle", {folder}), 1u);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(temp.Host("folder")));
 }
 
 // Source: Microsoft's ReadFile and WriteFile pages ("sets this value to zero before doing any

@@ -153,9 +153,13 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
 
   const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
   if (path->exists) {
-    if (disposition == CREATE_NEW) return env.Fail(ERROR_FILE_EXISTS, kFailed);
+    if (disposition == CREATE_NEW) {
+      return env.Fail(path->isDirectory ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS, kFailed);
+    }
+    // A folder opens only with backup semantics, for reading or writing its own record (the
+    // host opens it for reading either way), and is never emptied.
     if (path->isDirectory) {
-      if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncates || canWrite) {
+      if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncates) {
         return env.Fail(ERROR_ACCESS_DENIED, kFailed);
       }
     } else {
@@ -185,11 +189,13 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
   }
 
   // Without read or write access the handle only queries, as O_PATH does.
-  int oflags = O_CLOEXEC | (canRead && canWrite ? O_RDWR
-                            : canWrite          ? O_WRONLY
-                            : canRead           ? O_RDONLY
-                                                : O_PATH);
-  if (mayCreate) oflags |= O_CREAT;
+  const bool folder = path->exists && path->isDirectory;
+  int oflags = O_CLOEXEC | (folder && (canRead || canWrite) ? O_RDONLY | O_DIRECTORY
+                            : canRead && canWrite           ? O_RDWR
+                            : canWrite                      ? O_WRONLY
+                            : canRead                       ? O_RDONLY
+                                                            : O_PATH);
+  if (mayCreate && !folder) oflags |= O_CREAT;
   if (disposition == CREATE_NEW) oflags |= O_EXCL;
   if (truncates) oflags |= O_TRUNC;
   const mode_t mode = (flags & platform::FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
