@@ -48,7 +48,17 @@ uint32_t FindExecutableA(Env& env, Str file, Str directory, Ptr result) {
   std::optional<std::string> name, folder;
   if (!env.ReadOptionalString(directory, folder) || !(name = env.ReadString(file))) return 0;
   if (!env.Fits(result, platform::MAX_PATH)) return Failed(env, ERROR_NOACCESS);
-  const hostfs::Result<hostfs::ResolvedPath> target = env.files.Resolve(InDirectory(folder, *name));
+  hostfs::Result<hostfs::ResolvedPath> target = env.files.Resolve(InDirectory(folder, *name));
+  // A bare name not found there is looked for along PATH, as SearchPath looks.
+  if (!target && !IsPathName(*name)) {
+    for (const std::string& pathFolder : env.launcher.DosPathFolders()) {
+      hostfs::Result<hostfs::ResolvedPath> found = env.files.Resolve(pathFolder + "\\" + *name);
+      if (found && !found->isDirectory) {
+        target = std::move(found);
+        break;
+      }
+    }
+  }
   if (!target) return Failed(env, target.error());
   hostfs::Result<std::string> program = target->hostPath;
   if (target->isDirectory || !IsExecutableFile(target->hostPath)) {
