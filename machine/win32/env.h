@@ -42,7 +42,8 @@ class Env {
   HandleTable handles;
   Surface surface;
   Launcher launcher;
-  uint32_t stockPen;  // BLACK_PEN, selected into every new device context
+  uint32_t stockPen;     // BLACK_PEN, selected into every new device context
+  uint32_t nullPen = 0;  // NULL_PEN, made when first asked for
 
   // Sets the last error and gives `result`, for `return env.Fail(ERROR_X);`.
   uint32_t Fail(uint32_t error, uint32_t result = 0) {
