@@ -72,10 +72,11 @@ uint32_t GetShortPathNameA(Env& env, Str longPath, Ptr buffer, uint32_t length) 
 }
 
 // GetTempPathA (kernel32)
-// TMP, else TEMP, else USERPROFILE, else the current directory; always ending in a backslash.
+// TMP, else TEMP, else the current directory, as NT 4 and 9x look (USERPROFILE came later);
+// always ending in a backslash.
 uint32_t GetTempPathA(Env& env, uint32_t length, Ptr buffer) {
   std::string folder = env.files.GetCurrentDirectory();
-  for (const char* name : {"TMP", "TEMP", "USERPROFILE"}) {
+  for (const char* name : {"TMP", "TEMP"}) {
     const std::optional<std::string> value = env.environment.Get(name);
     if (!value || value->empty()) continue;
     const hostfs::Result<hostfs::FullPathName> full = env.files.GetFullPathName(*value);
