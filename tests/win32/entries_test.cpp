@@ -282,6 +282,17 @@ TEST_F(Entries, MoveFileAcrossDevices) {
          "a folder stays on its device");
 }
 
+// Source: Microsoft's MoveFile page ("A new directory must be on the same drive"): drives, not
+// host devices; T: and R: share one here.
+TEST_F(Entries, AFolderMovesOnlyWithinItsDrive) {
+  Expect("MoveFileA", {Text("T:\\Docs\\Sub Folder"), Text("R:\\f")}, 0, ERROR_NOT_SAME_DEVICE,
+         "a folder to another drive");
+  EXPECT_TRUE(HostExists("Docs/Sub Folder"));
+  EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\Docs\\README.TXT"), Text("R:\\r.txt")}), 1u)
+      << "a file moves across drives";
+  EXPECT_TRUE(HostExists("cdrom/r.txt"));
+}
+
 TEST_F(Entries, DeleteFileAndFolders) {
   Expect("DeleteFileA", {Text("T:\\locked.txt")}, 0, ERROR_ACCESS_DENIED, "read-only");
   EXPECT_TRUE(HostExists("locked.txt"));

@@ -64,6 +64,14 @@ std::string LastPartAsWritten(std::string_view path) {
   return part;
 }
 
+// The drive of a full path ("C:"), or its server and share.
+std::string_view DriveOf(std::string_view longPath) {
+  if (longPath.size() >= 2 && longPath[1] == ':') return longPath.substr(0, 2);
+  size_t end = longPath.find_first_of("\\/", 2);
+  if (end != std::string_view::npos) end = longPath.find_first_of("\\/", end + 1);
+  return longPath.substr(0, end);
+}
+
 // Deleting or renaming an entry asks for delete access sharing everything: refused while an
 // open of it does not share deletion.
 uint32_t CheckDeletable(Env& env, const std::string& hostPath) {
@@ -158,6 +166,10 @@ uint32_t MoveFileA(Env& env, Str existing, Str newName) {
   const std::optional<ResolvedPath> to = ResolveText(env, *newText, ResolveMode::ParentExisting);
   if (!to) return 0;
   if (const uint32_t e = CheckDeletable(env, from->hostPath)) return env.Fail(e);
+  // "A new directory must be on the same drive": the drive letters, whatever the host devices.
+  if (from->isDirectory && !hostfs::EqualsFolded(DriveOf(from->longPath), DriveOf(to->longPath))) {
+    return env.Fail(ERROR_NOT_SAME_DEVICE);
+  }
   std::string target = to->hostPath;
   if (to->exists) {
     const std::string written = LastPartAsWritten(*newText);
