@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 
+#include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/dos_attrib.h"
 #include "tests/win32/win32_fixture.h"
 
@@ -36,6 +37,22 @@ class Entries : public test::Win32Test {
   bool HostExists(const std::string& rel) { return std::filesystem::exists(temp.Host(rel)); }
   uint32_t Attributes(std::string_view path) {
     return Call("kernel32", "GetFileAttributesA", {Text(path)});
+  }
+  // The attributes a wildcard search of the folder lists for the entry at `path`.
+  uint32_t ListedAttributes(std::string_view path) {
+    const size_t cut = path.rfind('\\');
+    const std::string_view entry = path.substr(cut + 1);
+    const uint32_t data = Buffer(sizeof(WIN32_FIND_DATA));
+    const std::string pattern = std::string(path.substr(0, cut)) + "\\*";
+    const uint32_t find = Call("kernel32", "FindFirstFileA", {Text(pattern), data});
+    uint32_t found = 0;
+    for (bool more = find != platform::INVALID_HANDLE_VALUE; more;
+         more = Call("kernel32", "FindNextFileA", {find, data}) != 0) {
+      const auto record = Load<WIN32_FIND_DATA>(data);
+      if (hostfs::EqualsFolded(record.cFileName, entry)) found = record.dwFileAttributes;
+    }
+    Call("kernel32", "FindClose", {find});
+    return found;
   }
   // Calls `name` with the zero-terminated strings and values given; checks result and error.
   void Expect(std::string_view name, std::vector<uint32_t> args, uint32_t result, uint32_t error,
@@ -191,6 +208,7 @@ TEST_F(Entries, AttributesSetAreReadBack) {
     ASSERT_NE(find, platform::INVALID_HANDLE_VALUE) << c.name;
     EXPECT_EQ(Load<platform::WIN32_FIND_DATA>(data).dwFileAttributes, c.reads) << c.name;
     Call("kernel32", "FindClose", {find});
+    EXPECT_EQ(ListedAttributes(c.name), c.reads) << c.name << " in its folder's listing";
   }
   struct stat st;
   ASSERT_EQ(stat(temp.Host("Docs").c_str(), &st), 0);
