@@ -1,7 +1,9 @@
 #include "machine/hostfs/dos_attrib.h"
 
 #include <fcntl.h>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 #include <array>
 #include <cerrno>
@@ -54,6 +56,17 @@ std::optional<uint32_t> FromRecord(std::string_view v, size_t at) {
   return U32At(v, at + 4);
 }
 
+// getxattrat(2), Linux 6.13, which the C library may not wrap yet; a new call's number is the
+// same on every architecture.
+ssize_t KernelGetAt(int dirFd, const char* path, const char* name, void* value, size_t size) {
+  constexpr long kGetxattrat = 464;
+  struct {
+    uint64_t value;
+    uint32_t size, flags;
+  } args{reinterpret_cast<uintptr_t>(value), static_cast<uint32_t>(size), 0};
+  return ::syscall(kGetxattrat, dirFd, path, 0, name, &args, sizeof args);
+}
+
 ssize_t LibcGet(const char* path, const char* name, void* value, size_t size) {
   return ::getxattr(path, name, value, size);
 }
@@ -81,17 +94,23 @@ std::string FormatDosAttrib(uint32_t attributes) {
 }
 
 XattrCalls& HostXattrCalls() {
-  static XattrCalls calls{&LibcGet, &LibcSet};
+  static XattrCalls calls{&LibcGet, &KernelGetAt, &LibcSet};
   return calls;
 }
 
 std::optional<uint32_t> ReadDosAttrib(int dirFd, const char* name) {
-  // No getxattr works on a name in an open folder; its /proc link leads there.
-  const std::string path = dirFd == AT_FDCWD
-                               ? std::string(name)
-                               : "/proc/self/fd/" + std::to_string(dirFd) + "/" + std::string(name);
   std::array<char, 256> value;
-  const ssize_t n = HostXattrCalls().get(path.c_str(), kDosAttribName, value.data(), value.size());
+  ssize_t n;
+  if (dirFd == AT_FDCWD) {
+    n = HostXattrCalls().get(name, kDosAttribName, value.data(), value.size());
+  } else {
+    n = HostXattrCalls().getAt(dirFd, name, kDosAttribName, value.data(), value.size());
+    if (n < 0 && errno == ENOSYS) {
+      // An older kernel reads no name in an open folder; the folder's /proc link leads there.
+      const std::string path = "/proc/self/fd/" + std::to_string(dirFd) + "/" + name;
+      n = HostXattrCalls().get(path.c_str(), kDosAttribName, value.data(), value.size());
+    }
+  }
   if (n <= 0) return std::nullopt;
   return ParseDosAttrib(std::string_view(value.data(), static_cast<size_t>(n)));
 }

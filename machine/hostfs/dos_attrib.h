@@ -4,6 +4,8 @@
 // extended attributes keeps none: reads find nothing and writes report so.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -33,6 +35,8 @@ DosAttribWrite WriteDosAttrib(const std::string& hostPath, uint32_t attributes);
 // user extended attributes.
 struct XattrCalls {
   ssize_t (*get)(const char* path, const char* name, void* value, size_t size);
+  // The same for a name in an open folder; ENOSYS where the kernel has no such call.
+  ssize_t (*getAt)(int dirFd, const char* path, const char* name, void* value, size_t size);
   int (*set)(const char* path, const char* name, const void* value, size_t size, int flags);
 };
 XattrCalls& HostXattrCalls();

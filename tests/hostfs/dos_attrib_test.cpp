@@ -1,10 +1,16 @@
 // The user.DOSATTRIB value as Samba writes it and as the machine writes it.
 #include "machine/hostfs/dos_attrib.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <optional>
 #include <string>
+
+#include "tests/support/temp_folder.h"
 
 namespace machine::hostfs {
 namespace {
@@ -52,6 +58,29 @@ TEST(DosAttrib, ParsesWhatSambaAndTheMachineWrite) {
   for (const Case& c : cases) EXPECT_EQ(ParseDosAttrib(c.value), c.attributes) << c.what;
   EXPECT_EQ(FormatDosAttrib(0x27), std::string("0x27", 5));
   EXPECT_EQ(ParseDosAttrib(FormatDosAttrib(0x80)), 0x80u);
+}
+
+// Read back by path and by a name in an open folder, also where the kernel has no getxattrat.
+TEST(DosAttrib, ReadBackInAnOpenFolderWithOrWithoutGetxattrat) {
+  const test_support::TempFolder temp("dosattrib");
+  const std::string file = temp.File("f.txt");
+  if (WriteDosAttrib(file, 0x26) == DosAttribWrite::Unsupported) {
+    GTEST_SKIP() << "the test folder's file system keeps no user extended attributes";
+  }
+  const int folder = ::open(temp.root().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(folder, 0);
+  EXPECT_EQ(ReadDosAttrib(AT_FDCWD, file.c_str()), 0x26u);
+  EXPECT_EQ(ReadDosAttrib(folder, "f.txt"), 0x26u);
+  XattrCalls& calls = HostXattrCalls();
+  const XattrCalls host = calls;
+  calls.getAt = [](int, const char*, const char*, void*, size_t) -> ssize_t {
+    errno = ENOSYS;
+    return -1;
+  };
+  EXPECT_EQ(ReadDosAttrib(folder, "f.txt"), 0x26u) << "through the folder's /proc link";
+  calls = host;
+  EXPECT_EQ(ReadDosAttrib(folder, "missing"), std::nullopt);
+  ::close(folder);
 }
 
 }  // namespace

@@ -223,6 +223,10 @@ TEST_F(Entries, AttributesWithoutExtendedAttributes) {
     errno = ENOTSUP;
     return -1;
   };
+  calls.getAt = [](int, const char*, const char*, void*, size_t) -> ssize_t {
+    errno = ENOTSUP;
+    return -1;
+  };
   calls.set = [](const char*, const char*, const void*, size_t, int) {
     errno = ENOTSUP;
     return -1;
