@@ -111,16 +111,16 @@ uint32_t SetFileAttributesA(Env& env, Str name, uint32_t attributes) {
                           : (IsReadOnlyMode(st->st_mode) ? st->st_mode | S_IWUSR : st->st_mode);
   // A user extended attribute is written only with write permission: a read-only file gets it
   // for the moment of the write.
-  const bool opened = IsReadOnlyMode(st->st_mode) && !path->isDirectory;
-  if (opened && ::chmod(path->hostPath.c_str(), (st->st_mode | S_IWUSR) & 07777) != 0) {
+  const bool madeWritable = IsReadOnlyMode(st->st_mode) && !path->isDirectory;
+  if (madeWritable && ::chmod(path->hostPath.c_str(), (st->st_mode | S_IWUSR) & 07777) != 0) {
     return FailErrno(env);
   }
   if (hostfs::WriteDosAttrib(path->hostPath, kept) == hostfs::DosAttribWrite::Failed) {
     const uint32_t failed = FailErrno(env);
-    if (opened) ::chmod(path->hostPath.c_str(), st->st_mode & 07777);
+    if (madeWritable) ::chmod(path->hostPath.c_str(), st->st_mode & 07777);
     return failed;
   }
-  if ((opened || mode != st->st_mode) && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
+  if ((madeWritable || mode != st->st_mode) && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
     return FailErrno(env);
   }
   return 1;

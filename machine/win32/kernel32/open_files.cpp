@@ -152,6 +152,8 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
   if (!path) return env.Fail(path.error(), kFailed);
 
   const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  // Delete on close asks for delete access, which a read-only file refuses.
+  const bool deleteOnClose = flags & FILE_FLAG_DELETE_ON_CLOSE;
   if (path->exists) {
     if (disposition == CREATE_NEW) {
       return env.Fail(path->isDirectory ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS, kFailed);
@@ -165,21 +167,13 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr se
     } else {
       struct stat st;
       if (::stat(path->hostPath.c_str(), &st) != 0) return FailErrno(env, kFailed);
-      if ((canWrite || truncates) && IsReadOnlyMode(st.st_mode)) {
+      if ((canWrite || truncates || deleteOnClose) && IsReadOnlyMode(st.st_mode)) {
         return env.Fail(ERROR_ACCESS_DENIED, kFailed);
       }
     }
   }
   if (disposition == TRUNCATE_EXISTING && !canWrite) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
-  }
-  // Delete on close asks for delete access, which a read-only file refuses.
-  const bool deleteOnClose = flags & FILE_FLAG_DELETE_ON_CLOSE;
-  if (deleteOnClose && path->exists && !path->isDirectory) {
-    struct stat st;
-    if (::stat(path->hostPath.c_str(), &st) == 0 && IsReadOnlyMode(st.st_mode)) {
-      return env.Fail(ERROR_ACCESS_DENIED, kFailed);
-    }
   }
   const uint32_t shareAccess = ShareAccessOf(access) | (deleteOnClose ? uint32_t{kShareDelete} : 0);
   const uint32_t sharing = share & (kShareRead | kShareWrite | kShareDelete);
