@@ -21,7 +21,7 @@ import sys
 import termios
 import time
 
-F6 = b"\033[17~"
+NEXT_WINDOW = b"\x1dn"  # the desktop's prefix key, then n
 BACKSPACE = b"\x7f"
 
 
@@ -102,7 +102,7 @@ class Reda:
             f.write("echo idle; exec cat\n")
         for _ in range(count):
             self.start("sh " + idle)
-            self.type(F6)  # the focus back to the program's window, first in the task bar
+            self.type(NEXT_WINDOW)  # the focus back to the program's window, first in the task bar
         if self.children() < count:
             raise SystemExit("only %d of %d idle consoles started" % (self.children(), count))
 

@@ -6,30 +6,14 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
+#include "machine/terminal/desktop/input_event.h"
 #include "machine/terminal/window/cell.h"
 #include "machine/terminal/window/row_damage.h"
 
 namespace machine::terminal {
-
-enum class ConsoleKey {
-  Enter,
-  Tab,
-  Backspace,
-  Escape,
-  Up,
-  Down,
-  Left,
-  Right,
-  Insert,
-  Delete,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Function,  // with its number
-};
 
 class ConsoleScreen final : public CellRows {
  public:
@@ -52,8 +36,24 @@ class ConsoleScreen final : public CellRows {
   int CursorColumn() const;
   bool CursorVisible() const;
 
-  void TypeCharacter(char32_t ch, bool alt = false);
-  void TypeKey(ConsoleKey key, bool shift = false, bool ctrl = false, int function = 0);
+  // The program asked for mouse reports (modes 1000, 1002, 1003).
+  bool WantsMouse() const;
+  // Motion with no button held too (mode 1003).
+  bool WantsAllMotion() const;
+  bool AlternateScreen() const;
+  // A mouse report at a cell of the screen (from its top left), encoded as the program asked
+  // (X10 or SGR); nothing when it asked for none.
+  void SendMouse(const Mouse& m, int row, int column);
+
+  // Pasted text as the terminal sends it: between ESC[200~ and ESC[201~ when the program asked
+  // for bracketed paste, line ends as Enter.
+  void Paste(std::string_view text);
+  // Cells [from, to) of a line as UTF-8, blanks at its end cut.
+  std::string Text(int line, int from, int to) const;
+
+  // What the key sends, in the terminal's current modes (application cursor keys and all). A
+  // byte typed under a locale that is not UTF-8 goes as it is.
+  void Type(const Key& key);
 
   static constexpr int kScrollBackLines = 2000;
 

@@ -10,7 +10,6 @@ namespace machine::terminal {
 ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns)
     : pty_(std::move(pty)),
       commandLine_(std::move(commandLine)),
-      caption_(commandLine_),
       screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
 
 ConsoleWindow::~ConsoleWindow() {
@@ -25,7 +24,6 @@ void ConsoleWindow::Started(pid_t pid) {
 void ConsoleWindow::Ended(uint32_t exitCode) {
   exitCode_ = exitCode;
   endedAt_ = Clock::now();
-  caption_ = "(Finished, exit " + std::to_string(exitCode) + ") " + commandLine_;
   ReadOutput();  // what it wrote last is there before the window shows its end
 }
 
@@ -70,6 +68,31 @@ void ConsoleWindow::SendInput() {
     break;
   }
   if (!outputOpen_) toProgram_.clear();  // nobody reads them any more
+}
+
+void ConsoleWindow::Type(const Key& key) {
+  screen_.Type(key);
+  SendInput();
+}
+
+void ConsoleWindow::SendMouse(const Mouse& m, int row, int column) {
+  screen_.SendMouse(m, row, column);
+  SendInput();
+}
+
+void ConsoleWindow::Paste(std::string_view text) {
+  screen_.Paste(text);
+  SendInput();
+}
+
+Extent ConsoleWindow::BufferExtent() const {
+  return Extent{screen_.Lines(), screen_.Columns(), screen_.CursorLine(), screen_.CursorColumn(),
+                Running() && screen_.CursorVisible()};
+}
+
+std::string ConsoleWindow::Caption() const {
+  if (!exitCode_) return commandLine_;
+  return "(Finished, exit " + std::to_string(*exitCode_) + ") " + commandLine_;
 }
 
 void ConsoleWindow::Resize(int rows, int columns) {
