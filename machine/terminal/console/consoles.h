@@ -5,9 +5,9 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/terminal/console/console_window.h"
@@ -51,7 +51,8 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   static constexpr WindowId kFirstId = 1;  // below it: the program's own window
 
  private:
-  std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
+  // By id, which grows with every start: a frame looks every window up several times.
+  std::vector<std::pair<WindowId, std::unique_ptr<ConsoleWindow>>> windows_;
   std::vector<int> closed_;  // the ptys of windows gone since the last wait, for it to forget
   WindowId nextId_ = kFirstId;
   std::string lastStart_;

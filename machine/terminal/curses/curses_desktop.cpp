@@ -46,7 +46,8 @@ void CursesFrontEnd::Impl::Paint() {
   // Layers: the windows by their place in the z-order, then what lies over them all.
   constexpr int kMenuLayer = 30000, kDialogLayer = 30001, kTaskBarLayer = 30002;
   Scene now = SceneNow();
-  if (!sceneDrawn || now != scene) {
+  const bool everything = !sceneDrawn || now != scene;
+  if (everything) {
     cover.Reset(columns, rows);
     for (size_t i = 0; i < now.frames.size(); ++i) {
       cover.Cover(now.frames[i].second, static_cast<int>(i));
@@ -92,13 +93,21 @@ void CursesFrontEnd::Impl::Paint() {
     damage.Clear();
   }
   painter.Clip(nullptr, 0);
-  const Desktop::TaskBar bar = desktop.TaskBarLayout();
+  Desktop::TaskBar bar = desktop.TaskBarLayout();
   size_t focusedButton = bar.ids.size();
   for (size_t i = 0; i < bar.ids.size(); ++i)
     if (bar.ids[i] == focused) focusedButton = i;
-  painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
-  painter.Notice(bar.more, bar.moreText);
-  painter.Notice(bar.noticeAt, bar.notice);
+  if (everything || focusedButton != barFocusDrawn || bar.ids != barDrawn.ids ||
+      bar.buttons != barDrawn.buttons || bar.labels != barDrawn.labels ||
+      bar.more != barDrawn.more || bar.moreText != barDrawn.moreText ||
+      bar.noticeAt != barDrawn.noticeAt || bar.notice != noticeDrawn) {
+    painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
+    painter.Notice(bar.more, bar.moreText);
+    painter.Notice(bar.noticeAt, bar.notice);
+    noticeDrawn = bar.notice;
+    barFocusDrawn = focusedButton;
+    barDrawn = std::move(bar);
+  }
   if (scene.selection) painter.Invert(*scene.selection);
   const Desktop::Menu& menu = desktop.OpenMenu();
   if (const Placement* p = wm.Find(menu.id)) {

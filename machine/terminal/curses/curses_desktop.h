@@ -119,6 +119,9 @@ struct CursesFrontEnd::Impl {
   bool sceneDrawn = false;  // false: the next frame draws everything
   CoverMap cover;
   std::map<WindowId, Drawn> drawn;
+  Desktop::TaskBar barDrawn;
+  std::string noticeDrawn;
+  size_t barFocusDrawn = 0;
 
   Scene SceneNow() const;
   CellRows* RowsOf(WindowId id);
