@@ -12,7 +12,7 @@
 #include "machine/signals/end_deadline.h"
 #include "machine/signals/fatal_signals.h"
 
-namespace machine::terminal {
+namespace machine::signals {
 namespace {
 
 // The handlers' state: a process has one set of signal dispositions, so it is the armed watch's.
@@ -110,4 +110,4 @@ uint32_t EndWatch::Resizes() const {
   return armed_ ? static_cast<uint32_t>(gResizes) : 0;
 }
 
-}  // namespace machine::terminal
+}  // namespace machine::signals

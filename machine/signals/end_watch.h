@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-namespace machine::terminal {
+namespace machine::signals {
 
 enum class EndRequest { None, Interrupt, Close };  // ordered: a close outweighs an interrupt
 
@@ -44,4 +44,4 @@ class EndWatch {
   bool armed_ = false;
 };
 
-}  // namespace machine::terminal
+}  // namespace machine::signals
