@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include "machine/host/unique_fd.h"
+
 namespace machine::hostfs {
 
 class FolderWatches {
@@ -17,7 +19,6 @@ class FolderWatches {
   FolderWatches() = default;
   FolderWatches(const FolderWatches&) = delete;
   FolderWatches& operator=(const FolderWatches&) = delete;
-  ~FolderWatches();
 
   // A watch on the open folder (any fd of it, O_PATH will do): its number, the same for every
   // path to the same folder; -1 when none can be had (no inotify, no /proc, the host's limits,
@@ -36,7 +37,7 @@ class FolderWatches {
              const std::function<void()>& onFailure);
 
  private:
-  int fd_ = -1;
+  host::UniqueFd fd_;
   bool failed_ = false;  // reading events failed once: watching is given up for good
   bool used_ = false;
 };

@@ -22,7 +22,6 @@ class ConsoleWindow {
   static constexpr int kDefaultRows = 25, kDefaultColumns = 80;
 
   ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns);
-  ~ConsoleWindow();
   ConsoleWindow(const ConsoleWindow&) = delete;
   ConsoleWindow& operator=(const ConsoleWindow&) = delete;
 
@@ -30,7 +29,7 @@ class ConsoleWindow {
   void Ended(uint32_t exitCode);
 
   // The master side while the program's side may still write; -1 once it has closed.
-  int OutputFd() const { return outputOpen_ ? pty_.master : -1; }
+  int OutputFd() const { return outputOpen_ ? pty_.master.Get() : -1; }
   // Reads what waits on the pty into the screen; closes the output at its end.
   void ReadOutput();
   // Bytes typed as they are, past the terminal's keyboard encoding.
