@@ -138,18 +138,18 @@ void FolderCache::Drain() {
   };
   watches_.Drain(
       [&](int wd, FolderWatches::Event event) {
-        if (event == FolderWatches::Event::kOverflow) {
+        if (event == FolderWatches::Event::Overflow) {
           for (auto& [folder, slot] : slots_) untrust(slot);
           return;
         }
-        if (event == FolderWatches::Event::kGone && wd == pendingWd_) pendingLost_ = true;
+        if (event == FolderWatches::Event::Gone && wd == pendingWd_) pendingLost_ = true;
         const auto found = watchers_.find(wd);
         if (found == watchers_.end()) return;  // removed by us, or never kept
         for (Slot* slot : found->second) {
           untrust(*slot);
-          if (event == FolderWatches::Event::kGone) slot->wd = -1;
+          if (event == FolderWatches::Event::Gone) slot->wd = -1;
         }
-        if (event == FolderWatches::Event::kGone) watchers_.erase(found);
+        if (event == FolderWatches::Event::Gone) watchers_.erase(found);
       },
       [&] {
         pendingLost_ = true;

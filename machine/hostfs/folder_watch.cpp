@@ -88,11 +88,11 @@ void FolderWatches::Drain(const std::function<void(int, Event)>& take,
       std::memcpy(&e, buffer + at, sizeof e);
       at += static_cast<ssize_t>(sizeof e + e.len);
       if ((e.mask & IN_Q_OVERFLOW) != 0) {
-        take(-1, Event::kOverflow);
+        take(-1, Event::Overflow);
       } else if ((e.mask & IN_IGNORED) != 0) {
-        take(e.wd, Event::kGone);
+        take(e.wd, Event::Gone);
       } else if (Matters(e)) {
-        take(e.wd, Event::kChanged);
+        take(e.wd, Event::Changed);
       }
     }
   }

@@ -11,9 +11,9 @@ namespace machine::hostfs {
 class FolderWatches {
  public:
   enum class Event {
-    kChanged,   // an entry's stats or names, or the folder itself (moved, deleted, its mode)
-    kGone,      // the watch is no more (IN_IGNORED): nothing further is told for it
-    kOverflow,  // events were lost: any folder may have changed (the wd is -1)
+    Changed,   // an entry's stats or names, or the folder itself (moved, deleted, its mode)
+    Gone,      // the watch is no more (IN_IGNORED): nothing further is told for it
+    Overflow,  // events were lost: any folder may have changed (the wd is -1)
   };
 
   FolderWatches() = default;
@@ -27,7 +27,7 @@ class FolderWatches {
   // Whether a watch was ever added. The first costs closing the instance, and so the
   // process's end, a wait for the kernel to free its marks (a grace period, some 13 ms).
   bool Used() const { return used_; }
-  // Ends a watch; its IN_IGNORED may still come and is told as kGone.
+  // Ends a watch; its IN_IGNORED may still come and is told as Gone.
   void Remove(int wd);
   // The events queued so far, without blocking. Events that change nothing a listing reports
   // (a read of the folder itself, the access or times of a sub-folder, which a listing re-stats

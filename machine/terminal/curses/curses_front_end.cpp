@@ -12,8 +12,8 @@
 #include "machine/terminal/console/event_loop.h"
 #include "machine/terminal/curses/curses_desktop.h"
 #include "machine/terminal/desktop/dialog_layout.h"
+#include "machine/terminal/window/cell_width.h"
 #include "machine/terminal/window/line_editor.h"
-#include "machine/terminal/window/utf8.h"
 #include "platform/fault.h"
 
 namespace machine::terminal {

@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "machine/terminal/desktop/system_menu.h"
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 namespace machine::terminal {
 namespace {
