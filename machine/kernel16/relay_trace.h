@@ -38,7 +38,7 @@ inline constexpr uint32_t kRelayStringMax = 64;
 
 class RelayTrace {
  public:
-  static constexpr size_t kRoom = 64 * 1024;
+  static constexpr size_t kRoom = size_t{64} * 1024;
 
   // Lines for `out`, which nothing else writes to; registers the fatal action. The trace made
   // last is the armed one; each puts back the trace it found.

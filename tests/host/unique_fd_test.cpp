@@ -24,7 +24,7 @@ TEST(UniqueFdTest, TheLastOwnerClosesItOnce) {
   {
     UniqueFd first(raw);
     UniqueFd second(std::move(first));
-    EXPECT_FALSE(first.Valid());
+    EXPECT_FALSE(first.Valid());  // NOLINT(bugprone-use-after-move): moved from, it holds none
     UniqueFd third;
     third = std::move(second);
     EXPECT_EQ(third.Get(), raw);

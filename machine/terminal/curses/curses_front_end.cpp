@@ -245,9 +245,8 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
     }
     if (IsBackspace(in)) {
       editor.Backspace();
-    } else if (in.kind == Input::Byte && !editor.TypeByte(static_cast<char>(in.ch))) {
-      beep();
-    } else if (in.kind == Input::Text && !IsControl(in.ch) && !editor.Type(in.ch)) {
+    } else if ((in.kind == Input::Byte && !editor.TypeByte(static_cast<char>(in.ch))) ||
+               (in.kind == Input::Text && !IsControl(in.ch) && !editor.Type(in.ch))) {
       beep();  // the line is full
     }
     m.FollowCursor();

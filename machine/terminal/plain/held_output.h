@@ -18,7 +18,7 @@ namespace machine::terminal {
 
 class HeldOutput {
  public:
-  static constexpr size_t kRoom = 64 * 1024;
+  static constexpr size_t kRoom = size_t{64} * 1024;
 
   // Holds text for `fd`; registers the fatal action.
   explicit HeldOutput(int fd);
