@@ -190,8 +190,9 @@ Problem ApplyOption(int code, std::string_view value, LaunchOptions& options) {
     case kAnswer:
       return ParseWord("--answer", value, kAnswers, options.answers);
     case kTrace:
-      if (value.empty()) return "--trace needs a file name";
-      options.traceFile = value;
+      if (value.empty()) return "--trace needs a file name, or window";
+      options.traceWindow = value == "window";
+      options.traceFile = options.traceWindow ? std::string() : value;
       return std::nullopt;
   }
   return std::nullopt;  // --help and --version never get here
@@ -302,6 +303,7 @@ std::string UsageText() {
       "                         and output; auto picks the window on a terminal that can address\n"
       "                         its cursor (not TERM=dumb) (default: auto)\n"
       "  --trace=FILE           write the relay trace of every bridged call to FILE\n"
+      "  --trace=window         show it live in a window of its own (./window for a file)\n"
       "  --answer=ask|yes|no    how message boxes are answered: ask the user (in the plain front\n"
       "                         end, a line of standard input), or always yes, or always no\n"
       "                         (default: ask)\n"
@@ -327,9 +329,18 @@ std::string UsageText() {
       "window and its lower right corner to size it. [X] or Alt+F4 closes it and Ctrl+C stops\n"
       "the program; once the program has ended, q, Esc or Enter closes the window.\n"
       "\n"
-      "Exit status: 0 when the program ends at its prompts, 1 when a failed 32-bit call is not\n"
-      "continued, 255 when the window is closed or Ctrl+C is pressed, 2 for a bad option, 3 when\n"
-      "the machine cannot be set up or faults.\n";
+      "A program started from it runs in a console window of its own, which takes every key and,\n"
+      "when the program asks, the mouse. The desktop keeps Alt+Tab and Alt+Shift+Tab (next and\n"
+      "previous window), Alt+Esc, Alt+Space (the system menu, with Edit: Mark, Copy, Paste,\n"
+      "Select All, Scroll) and Alt+F4; the prefix Ctrl+] then Tab, Shift+Tab, Esc or Space does\n"
+      "the same where Alt does not arrive, and Ctrl+] twice sends it to the program. A console\n"
+      "whose program has ended stays, captioned (Finished, exit N), until Esc, q or Enter closes\n"
+      "it; closing one whose program still runs asks first. reda stays until the last window is\n"
+      "closed. The task bar's right end tells a start that failed or ended at once.\n"
+      "\n"
+      "Exit status: the program's, when the last window is closed: 0 when the program ends at its\n"
+      "prompts, 1 when a failed 32-bit call is not continued, 255 when its window is closed or\n"
+      "Ctrl+C is pressed; 2 for a bad option, 3 when the machine cannot be set up or faults.\n";
   return text;
 }
 

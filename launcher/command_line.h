@@ -19,7 +19,8 @@ struct LaunchOptions {
   machine::hostfs::HostFsConfig drives;
   machine::terminal::UiChoice ui = machine::terminal::UiChoice::Auto;
   machine::terminal::Answers answers = machine::terminal::Answers::Ask;
-  std::string traceFile;  // empty: no relay trace
+  std::string traceFile;     // empty: no relay trace
+  bool traceWindow = false;  // the relay trace in a window of its own, live
 };
 
 struct CommandLine {

@@ -67,9 +67,10 @@ bool InCi() {
 
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command)
+  explicit TmuxSession(const std::string& command, int columns = 100)
       : tmux_("tmux -L reda-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {
-    started_ = Shell(tmux_ + "new-session -d -x 100 -y 45 " + ShellQuoted(command));
+    started_ = Shell(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y 45 " +
+                     ShellQuoted(command));
   }
   ~TmuxSession() { Shell(tmux_ + "kill-server 2>/dev/null"); }
 
@@ -97,6 +98,12 @@ class TmuxSession {
     return false;
   }
   void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+  // A tmux command's output.
+  std::string Command(const std::string& command) {
+    std::string out;
+    Shell(tmux_ + command, &out);
+    return out;
+  }
   void Resize(int columns, int rows) {
     Shell(tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
@@ -213,7 +220,7 @@ TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
 
   // A press and release in one read are one click: the minimise box leaves the task-bar button.
   tmux.Mouse({{0, 79, 0}, {3, 79, 0}});
-  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sample Win32 API", "Win32 Init Status")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sampl~rvath (min)]", "Win32 Init Status")) << tmux.Screen();
   tmux.Mouse({{0, 3, 44}, {3, 3, 44}});
   EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << "the button restores it";
 }
@@ -299,12 +306,19 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   };
   for (int i = 0; i < 100 && !twice(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(twice()) << tmux.Screen();
-  // The program's end leaves the running console; closing it ends reda with the program's code.
-  tmux.Keys("F6");
+  // F6 is the program's key, not the desktop's: cat gets its sequence.
+  tmux.Keys("F6 Enter");
+  EXPECT_TRUE(tmux.WaitFor("^[[17~")) << tmux.Screen();
+  // The program's end leaves the running console; closing it asks first, and the last window
+  // closed ends reda with the program's code.
+  tmux.Keys("M-Tab");
   tmux.Keys("q Enter");
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   tmux.Keys("M-F4");
+  ASSERT_TRUE(tmux.WaitFor("This program is still running. Do you want to end it?"))
+      << tmux.Screen();
+  tmux.Keys("y");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "0") << tmux.Screen();
 }
@@ -320,16 +334,112 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   tmux.Keys("cat Enter");
   ASSERT_TRUE(tmux.WaitFor("[-] cat")) << tmux.Screen();
 
-  tmux.Keys("F6");
+  // The prefix key and Tab: the focus to the program's window, which Alt+F4 closes.
+  tmux.Keys("C-] Tab");
   tmux.Keys("M-F4");
   ASSERT_TRUE(tmux.WaitForInsteadOf("[-] cat", "Sample Win32 API Program")) << tmux.Screen();
   // Well past the end deadline, the console and reda are still there.
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("[-] cat"), std::string::npos) << tmux.Screen();
+  // Its program's end leaves its window, with the end in its caption, until it is closed.
   tmux.Keys("C-d");
+  ASSERT_TRUE(tmux.WaitFor("(Finished, exit 0) cat")) << tmux.Screen();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  // An ended window does not keep the focus; given it, q closes it.
+  tmux.Keys("q");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  tmux.Keys("M-Tab");
+  tmux.Keys("q");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255") << tmux.Screen();
+}
+
+// A console whose program has ended gives the focus back: what is typed next reaches the
+// program's prompt, whenever it is typed.
+TEST(FullScreenWindow, KeysAfterAFinishedConsoleReachTheProgram) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-focus");
+  fixture.File("found.txt", "1");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("'ls -la /etc' Enter");
+  ASSERT_TRUE(tmux.WaitFor("(exit 0)]")) << "its task-bar button says it ended\n" << tmux.Screen();
+  std::this_thread::sleep_for(500ms);
+  tmux.Keys("'*.txt' Enter");
+  EXPECT_TRUE(tmux.WaitFor("found.txt    = found.txt")) << tmux.Screen();
+}
+
+// A program that asks for the mouse gets the clicks in its window's text area.
+TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-mouse-program");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"printf '\\033[?1000hasked-'; exec cat -v\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("asked-")) << tmux.Screen();
+  tmux.Mouse({{0, 20, 10}, {3, 20, 10}});
+  tmux.Keys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("^[[M")) << tmux.Screen();
+}
+
+// Select All and Copy from a console's Edit menu put its text, and no frame, on the host
+// terminal's clipboard: tmux's paste buffer.
+TEST(FullScreenWindow, CopyPutsOneWindowsTextOnTheClipboard) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-copy");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  tmux.Command("set -s set-clipboard on");
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"echo copy-''me; exec cat\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("copy-me")) << tmux.Screen();
+  tmux.Keys("M-Space e s Enter");
+  std::string buffer;
+  for (int i = 0; i < 100 && buffer.find("copy-me") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    buffer = tmux.Command("show-buffer 2>/dev/null");
+  }
+  EXPECT_EQ(buffer, "copy-me");
+}
+
+// --trace=window shows each bridged call live, beside the program's window.
+TEST(FullScreenWindow, TheTraceWindowShowsEachBridgedCallLive) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-trace");
+  fixture.File("one.txt", "1");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" " +
+                       ShellQuoted(RedaBinary()) + " --ui=window --trace=window; sleep 30",
+                   180);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("[-] Relay trace"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("relay: kernel32!GetVersionExA("), std::string::npos)
+      << tmux.Screen();
+  tmux.Keys("'*.txt' Enter");
+  EXPECT_TRUE(tmux.WaitFor("FindFirstFileA(")) << "the call the listing made, as it ran\n"
+                                               << tmux.Screen();
+}
+
+// A start that fails, or a program that ends at once without a word, would look like success:
+// the task bar's right end says what became of it, until the next start.
+TEST(FullScreenWindow, TheTaskBarSaysWhatBecameOfAStart) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-outcome");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("nosuchprog Enter");
+  EXPECT_TRUE(tmux.WaitFor("nosuchprog: The system cannot find the file specified."))
+      << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  tmux.Keys("false Enter");
+  EXPECT_TRUE(tmux.WaitForInsteadOf("false: exit 1", "nosuchprog: The system")) << tmux.Screen();
 }
 
 // A fatal signal while the full-screen window is up leaves the relay trace written up to the

@@ -42,6 +42,10 @@ class PlainFrontEnd final : public FrontEnd {
   void Destroy() override { Flush(); }
   // Started programs write to standard error; their ends are reaped while a line is awaited.
   win32::ConsoleHost* Consoles() override { return &consoles_; }
+  // The trace's lines go to standard error, after what the program wrote.
+  std::function<void(std::string_view)> TraceView() override {
+    return [this](std::string_view lines) { ToError(lines); };
+  }
 
  private:
   struct Stream {
@@ -71,7 +75,9 @@ class PlainFrontEnd final : public FrontEnd {
   bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
   EndWatch* ends_ = nullptr;
-  win32::StandardErrorConsole consoles_;
+  // A failed start is told on standard error, as a shell would.
+  win32::StandardErrorConsole consoles_{
+      [this](std::string_view outcome) { ToError("reda: " + std::string(outcome) + "\n"); }};
 };
 
 }  // namespace machine::terminal
