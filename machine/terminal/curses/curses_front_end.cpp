@@ -279,10 +279,9 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
       editor.Backspace();
     } else if (k.code != KeyCode::Char) {
       if (k.mods != Modifiers{} || !EditWithKey(editor, k)) beep();  // no key of the line's
-    } else if (k.mods.alt || (!k.byte && IsControl(k.ch))) {
-      beep();
-    } else if (k.byte ? !editor.TypeByte(static_cast<char>(k.ch)) : !editor.Type(k.ch)) {
-      beep();  // the line is full
+    } else if (k.mods.alt || (!k.byte && IsControl(k.ch)) ||
+               (k.byte ? !editor.TypeByte(static_cast<char>(k.ch)) : !editor.Type(k.ch))) {
+      beep();  // no character of the line's, or the line is full
     }
     m.desktop.FollowProgramCursor();
   };
