@@ -87,7 +87,8 @@ struct FileSystem::Walk {
   }
 };
 
-FileSystem::FileSystem(const HostFsConfig& config) : drives_(DriveMap::Build(config)) {
+FileSystem::FileSystem(const HostFsConfig& config, const text::CodePage& codePage)
+    : drives_(DriveMap::Build(config)), codePage_(codePage), folders_(codePage) {
   std::string host = config.hostCurrentDirectory;
   if (host.empty()) {
     char buffer[PATH_MAX];
@@ -474,7 +475,7 @@ uint16_t FileSystem::DosFindFirst(std::string_view pattern, uint8_t attrMask,
   state.folderId = folders_.FolderId(HostDir(walk->host));
   state.attrMask = attrMask;
   state.subFolder = !walk->IsRoot();
-  state.pattern = Dos11Pattern(last);
+  state.pattern = Dos11Pattern(codePage_.ToAnsi(last));
   return DosScan(state, rec);
 }
 
@@ -497,7 +498,7 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
     const size_t i = pos - dots;
     if (entry && !index.Present(i)) continue;
     const std::string_view name = entry ? index.entries()[i].name : kDots[pos];
-    const std::string_view shortName = entry ? index.ShortName(i) : kDots[pos];
+    const std::string shortName = codePage_.ToAnsi(entry ? index.ShortName(i) : kDots[pos]);
     const uint8_t attr =
         entry ? DosAttributes(Win32Attributes(name, index.Stat(i).mode)) : platform::faDirectory;
     if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {

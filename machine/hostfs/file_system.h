@@ -52,11 +52,15 @@ class FileSystem {
   // The current directory is the host's current folder where a drive holds it: its long form
   // where that fits a current directory, else its short form, else the drive's root (and
   // StartNote says so). A folder no drive holds leaves C:, or the first drive there is, current.
-  explicit FileSystem(const HostFsConfig& config = {});
+  // Short names are made in `codePage`'s OEM page, and the DOS search's names are in its ANSI
+  // page; every other name is host text.
+  explicit FileSystem(const HostFsConfig& config = {},
+                      const text::CodePage& codePage = text::CodePage::Utf8());
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
   FolderCache& folders() { return folders_; }
+  const text::CodePage& codePage() const { return codePage_; }
   // Why the current directory is not the host's current folder; empty when it is or no drive
   // holds that folder.
   const std::string& StartNote() const { return startNote_; }
@@ -133,6 +137,7 @@ class FileSystem {
 
   DriveMap drives_;
   CurrentDirectories cwd_;
+  const text::CodePage& codePage_;
   FolderCache folders_;
   std::string startNote_;
 };

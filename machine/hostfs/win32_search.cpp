@@ -25,7 +25,8 @@ void CopyName(std::string_view name, char* field, size_t size) {
 
 }  // namespace
 
-void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
+void FillFindData(const FoundEntry& entry, const text::CodePage& codePage,
+                  platform::WIN32_FIND_DATA& data) {
   data.dwFileAttributes = entry.info.attributes;
   data.ftCreationTime = entry.info.creationTime;
   data.ftLastAccessTime = entry.info.lastAccessTime;
@@ -33,8 +34,9 @@ void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
   data.nFileSizeHigh = static_cast<uint32_t>(entry.info.size >> 32);
   data.nFileSizeLow = static_cast<uint32_t>(entry.info.size);
   data.dwReserved0 = data.dwReserved1 = 0;
-  CopyName(entry.name, data.cFileName, sizeof data.cFileName);
-  CopyName(entry.alternateName, data.cAlternateFileName, sizeof data.cAlternateFileName);
+  CopyName(codePage.ToAnsi(entry.name), data.cFileName, sizeof data.cFileName);
+  CopyName(codePage.ToAnsi(entry.alternateName), data.cAlternateFileName,
+           sizeof data.cAlternateFileName);
 }
 
 Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,

@@ -221,6 +221,13 @@ std::string CodePage::AnsiForDisplay(std::string_view ansi) const {
   return PassesThrough() ? std::string(ansi) : Decode(*ansi_, ansi, true);
 }
 
+std::optional<char32_t> CodePage::StrayAsChar(unsigned char byte) const {
+  if (PassesThrough() || byte < 0x80 || ansi_->lead[byte] || ansi_->decode[byte] == 0) {
+    return std::nullopt;
+  }
+  return ansi_->decode[byte];
+}
+
 bool CodePage::AnsiHolds(char32_t ch) const {
   return ch < 0x80 || PassesThrough() || ansi_->encode.contains(ch);
 }

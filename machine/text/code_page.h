@@ -55,6 +55,9 @@ class CodePage {
   // ANSI text for the screen: always valid UTF-8 (U+FFFD for an undefined byte) but for the
   // pass-through page, which shows the bytes as they are.
   std::string AnsiForDisplay(std::string_view ansi) const;
+  // The character a stray host byte shows as in the ANSI page (what ToAnsi makes it); none where
+  // it stays a raw byte (undefined in the page, or passing through).
+  std::optional<char32_t> StrayAsChar(unsigned char byte) const;
   // Whether the ANSI page holds `ch` (every ASCII character, and all of them when passing
   // through).
   bool AnsiHolds(char32_t ch) const;
@@ -62,6 +65,8 @@ class CodePage {
   // page); nullopt when the OEM page lacks `ch`, and for every non-ASCII character when passing
   // through.
   std::optional<Code> OemUpper(char32_t ch) const;
+  // Whether `byte` starts a double-byte character of the OEM page.
+  bool OemLead(unsigned char byte) const { return !PassesThrough() && oem_->lead[byte]; }
   // OEM text (as OemUpper gives it) as host UTF-8.
   std::string OemToHost(std::string_view oem) const;
 
