@@ -6,20 +6,15 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
-#include <optional>
 #include <string>
+
+#include "tests/support/code_pages.h"
 
 namespace machine::text {
 namespace {
 
 const CodePage& Page(std::string_view name) {
-  static std::map<std::string, CodePage, std::less<>> pages;
-  if (const auto found = pages.find(name); found != pages.end()) return found->second;
-  std::string error;
-  std::optional<CodePage> page = CodePage::Named(name, error);
-  EXPECT_TRUE(page) << error;
-  return pages.emplace(std::string(name), std::move(*page)).first->second;
+  return test_support::CodePageNamed(name);
 }
 
 struct AnsiCase {
