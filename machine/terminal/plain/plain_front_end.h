@@ -71,6 +71,7 @@ class PlainFrontEnd final : public FrontEnd {
   bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
   EndWatch* ends_ = nullptr;
+  const ScreenModel* screen_ = nullptr;  // for its typing page
   win32::StandardErrorConsole consoles_;
 };
 

@@ -16,6 +16,7 @@ TerminalWindow::TerminalWindow(platform::Cpu& cpu, platform::Runtime& runtime,
       moduleFileName_(codePage.ToAnsi(moduleFileName)),
       answers_(answers),
       codePage_(codePage) {
+  screen_.SetTypingPage(codePage);
   frontEnd_->Attach(screen_, ends_);
 }
 
