@@ -3,6 +3,8 @@
 // The ANSI bytes are those of Microsoft's Windows-1252 table (é 0xE9, É 0xC9, è 0xE8, ÿ 0xFF).
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 
@@ -78,6 +80,29 @@ TEST_F(AnsiStrings, EnvironmentRoundTrips) {
   const uint32_t buffer = Buffer(32);
   EXPECT_EQ(Call("kernel32", "GetEnvironmentVariableA", {Text("CAF\xC9"), buffer, 32}), 5u);
   EXPECT_EQ(StringAt(buffer), "cr\xE8me");
+}
+
+// A command line and the environment reach the started program as host UTF-8.
+// (The shell keeps only variables with names of its own kind: the value is what is shown.)
+TEST_F(AnsiStrings, CommandLinesAndTheChildsEnvironment) {
+  EXPECT_EQ(Call("kernel32", "SetEnvironmentVariableA", {Text("DESSERT"), Text("cr\xE8me")}), 1u);
+  platform::STARTUPINFO si{};
+  si.cb = sizeof si;
+  const uint32_t pi = Buffer(sizeof(platform::PROCESS_INFORMATION), 0);
+  ASSERT_EQ(Call("kernel32", "CreateProcessA",
+                 {0, Text("sh -c \"env > caf\xE9.txt\""), 0, 0, 0, platform::NORMAL_PRIORITY_CLASS,
+                  0, 0, Record(si), pi}),
+            1u)
+      << env.lastError;
+  const auto info = Load<platform::PROCESS_INFORMATION>(pi);
+  EXPECT_EQ(Call("kernel32", "WaitForSingleObject", {info.hProcess, 0xFFFFFFFF}), 0u);
+  Call("kernel32", "CloseHandle", {info.hThread});
+  Call("kernel32", "CloseHandle", {info.hProcess});
+  std::ifstream written(temp.Host("caf\xC3\xA9.txt"));
+  ASSERT_TRUE(written) << "no caf\xC3\xA9.txt";
+  const std::string text((std::istreambuf_iterator<char>(written)),
+                         std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("DESSERT=cr\xC3\xA8me\n"), std::string::npos) << text;
 }
 
 }  // namespace
