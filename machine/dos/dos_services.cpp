@@ -38,8 +38,7 @@ uint16_t DosServices::GetFileAttr16(FarPtr name) {
 }
 
 void DosServices::ExpandPath16(FarPtr dest, FarPtr name) {
-  const std::string path = files_.DosExpandPath(HostName(files_, memory_.ReadString(name)));
-  memory_.WriteString(dest, files_.codePage().ToAnsi(path));
+  memory_.WriteString(dest, files_.DosExpandPath(memory_.ReadString(name)));
 }
 
 FarPtr DosServices::GetEnv16(FarPtr name) {

@@ -447,12 +447,17 @@ uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
   return 0;
 }
 
-std::string FileSystem::DosExpandPath(std::string_view name) {
-  const char letter = name.size() >= 2 && name[1] == ':' ? AsciiUpper(name[0]) : CurrentDrive();
+std::string FileSystem::DosExpandPath(std::string_view ansiName) {
+  const char letter =
+      ansiName.size() >= 2 && ansiName[1] == ':' ? AsciiUpper(ansiName[0]) : CurrentDrive();
   CurrentDirectories dos;
   dos.SetCurrentDrive(CurrentDrive());
-  if (drives_.Find(letter)) dos.Set(letter, DosCurrentParts(letter));
-  return ExpandDosPath(name, dos);
+  if (drives_.Find(letter)) {
+    std::vector<std::string> parts = DosCurrentParts(letter);
+    for (std::string& part : parts) part = codePage_.ToAnsi(part);
+    dos.Set(letter, std::move(parts));
+  }
+  return ExpandDosPath(ansiName, dos);
 }
 
 Result<uint8_t> FileSystem::DosGetFileAttributes(std::string_view path) {

@@ -114,7 +114,8 @@ class FileSystem {
   Result<std::string> DosGetCurrentDirectory(uint8_t drive);
   // A leading "X:" also makes X current. 0, 3 (path not found) or 15 (invalid drive).
   uint16_t DosChangeDirectory(std::string_view path);
-  std::string DosExpandPath(std::string_view name);
+  // In the ANSI page, `name` and the result alike: the parts are cut to 8.3 in its bytes.
+  std::string DosExpandPath(std::string_view ansiName);
   // The DOS attribute byte; errors 2 and 3.
   Result<uint8_t> DosGetFileAttributes(std::string_view path);
   // 0 with the first or next entry in `rec` and the search's state in rec.Reserved; else 2, 3
