@@ -457,7 +457,8 @@ std::string FileSystem::DosExpandPath(std::string_view ansiName) {
     for (std::string& part : parts) part = codePage_.ToAnsi(part);
     dos.Set(letter, std::move(parts));
   }
-  return ExpandDosPath(ansiName, dos);
+  // Upper case beyond ASCII as the page has it: through the host's case folding and back.
+  return codePage_.ToAnsi(FoldCase(codePage_.FromAnsi(ExpandDosPath(ansiName, dos))));
 }
 
 Result<uint8_t> FileSystem::DosGetFileAttributes(std::string_view path) {
@@ -480,7 +481,8 @@ uint16_t FileSystem::DosFindFirst(std::string_view pattern, uint8_t attrMask,
   state.folderId = folders_.FolderId(HostDir(walk->host));
   state.attrMask = attrMask;
   state.subFolder = !walk->IsRoot();
-  state.pattern = Dos11Pattern(codePage_.ToAnsi(last));
+  // Short names are upper case beyond ASCII too, so the pattern is made so.
+  state.pattern = Dos11Pattern(codePage_.ToAnsi(FoldCase(last, codePage_)));
   return DosScan(state, rec);
 }
 
