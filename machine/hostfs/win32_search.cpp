@@ -17,8 +17,9 @@ constexpr std::string_view kDots[] = {".", ".."};
 // Entries stat'ed at once by Refresh: enough to share out, few enough to stay in cache.
 constexpr size_t kRefreshWindow = 4096;
 
-void CopyName(std::string_view name, char* field, size_t size) {
-  const size_t n = std::min(name.size(), size - 1);
+// `name` is ANSI text; a double-byte character the field cannot hold whole is left out.
+void CopyName(std::string_view name, const text::CodePage& codePage, char* field, size_t size) {
+  const size_t n = codePage.AnsiCut(name, size - 1);
   if (n > 0) std::memcpy(field, name.data(), n);  // an empty view may have no data at all
   std::memset(field + n, 0, size - n);
 }
@@ -34,8 +35,8 @@ void FillFindData(const FoundEntry& entry, const text::CodePage& codePage,
   data.nFileSizeHigh = static_cast<uint32_t>(entry.info.size >> 32);
   data.nFileSizeLow = static_cast<uint32_t>(entry.info.size);
   data.dwReserved0 = data.dwReserved1 = 0;
-  CopyName(codePage.ToAnsi(entry.name), data.cFileName, sizeof data.cFileName);
-  CopyName(codePage.ToAnsi(entry.alternateName), data.cAlternateFileName,
+  CopyName(codePage.ToAnsi(entry.name), codePage, data.cFileName, sizeof data.cFileName);
+  CopyName(codePage.ToAnsi(entry.alternateName), codePage, data.cAlternateFileName,
            sizeof data.cAlternateFileName);
 }
 

@@ -217,6 +217,18 @@ std::string CodePage::FromAnsi(std::string_view ansi) const {
   return PassesThrough() ? std::string(ansi) : Decode(*ansi_, ansi, false);
 }
 
+size_t CodePage::AnsiCut(std::string_view ansi, size_t maxBytes) const {
+  if (maxBytes >= ansi.size()) return ansi.size();
+  if (PassesThrough()) return CutAtCharacter(ansi, maxBytes);
+  size_t at = 0;
+  while (at < maxBytes) {
+    const size_t next = at + (ansi_->lead[static_cast<unsigned char>(ansi[at])] ? 2 : 1);
+    if (next > maxBytes) break;
+    at = next;
+  }
+  return at;
+}
+
 std::string CodePage::AnsiForDisplay(std::string_view ansi) const {
   return PassesThrough() ? std::string(ansi) : Decode(*ansi_, ansi, true);
 }

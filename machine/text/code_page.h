@@ -52,6 +52,9 @@ class CodePage {
   std::string ToAnsi(std::string_view host) const;
   // ANSI text as host UTF-8: the inverse of ToAnsi, undefined bytes coming back raw.
   std::string FromAnsi(std::string_view ansi) const;
+  // The longest prefix of ANSI text of at most `maxBytes` bytes that does not end inside a
+  // double-byte character (for the pass-through page, inside a UTF-8 one).
+  size_t AnsiCut(std::string_view ansi, size_t maxBytes) const;
   // ANSI text for the screen: always valid UTF-8 (U+FFFD for an undefined byte) but for the
   // pass-through page, which shows the bytes as they are.
   std::string AnsiForDisplay(std::string_view ansi) const;

@@ -68,6 +68,15 @@ TEST(CodePage, StrayBytesSurviveTheRoundTrip) {
   EXPECT_EQ(Page("932").ToAnsi("a\x93z"), "a?z");
 }
 
+TEST(CodePage, AnsiCutKeepsDoubleByteCharactersWhole) {
+  const std::string_view nihongo = "a\x93\xFA\x96\x7B";  // "a日本" in 932
+  EXPECT_EQ(Page("932").AnsiCut(nihongo, 4), 3u);
+  EXPECT_EQ(Page("932").AnsiCut(nihongo, 5), 5u);
+  EXPECT_EQ(Page("932").AnsiCut(nihongo, 2), 1u);
+  EXPECT_EQ(Page("1252").AnsiCut(nihongo, 4), 4u);  // single bytes: any cut
+  EXPECT_EQ(CodePage::Utf8().AnsiCut("caf\xC3\xA9", 4), 3u);
+}
+
 TEST(CodePage, OemUpperCaseKeepsWhatThePageHolds) {
   struct Case {
     std::string_view page;
