@@ -48,6 +48,21 @@ std::optional<char32_t> ConvertOne(iconv_t cd, const char* bytes, size_t size, b
   return out[0];
 }
 
+// Appends a byte undefined in the page as the raw host byte it stands for. Raw bytes side by side
+// must stay stray bytes, or they would read back as a character no host name had: where the run
+// from `runStart` would end in a UTF-8 character, its first byte becomes '?'.
+void AppendRaw(std::string& out, size_t runStart, char byte) {
+  out.push_back(byte);
+  for (size_t back = 2; back <= 4 && back <= out.size() - runStart; ++back) {
+    const size_t at = out.size() - back;
+    const Decoded d = DecodeOne(std::string_view(out).substr(at));
+    if (d.valid && d.length == back) {
+      out[at] = '?';
+      return;
+    }
+  }
+}
+
 }  // namespace
 
 std::optional<CodePage::Table> CodePage::Load(const char* iconvName) {
@@ -169,10 +184,12 @@ std::optional<CodePage::Code> CodePage::Encode(const Table& table, char32_t ch) 
 std::string CodePage::Decode(const Table& table, std::string_view text, bool forDisplay) {
   std::string out;
   out.reserve(text.size());
+  size_t run = std::string::npos;  // where the raw bytes appended last begin
   for (size_t i = 0; i < text.size(); ++i) {
     const auto byte = static_cast<unsigned char>(text[i]);
     if (byte < 0x80) {
       out.push_back(text[i]);
+      run = std::string::npos;
       continue;
     }
     char32_t ch = 0;
@@ -182,12 +199,12 @@ std::string CodePage::Decode(const Table& table, std::string_view text, bool for
     } else if (!table.lead[byte]) {
       ch = table.decode[byte];
     }
-    if (ch != 0) {
-      AppendUtf8(out, ch);
-    } else if (forDisplay) {
-      AppendUtf8(out, kReplacement);
+    if (ch != 0 || forDisplay) {
+      AppendUtf8(out, ch != 0 ? ch : kReplacement);
+      run = std::string::npos;
     } else {
-      out.push_back(text[i]);  // undefined in the page: the host byte it stood for
+      if (run == std::string::npos) run = out.size();
+      AppendRaw(out, run, text[i]);
     }
   }
   return out;

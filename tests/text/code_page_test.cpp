@@ -64,6 +64,10 @@ TEST(CodePage, StrayBytesSurviveTheRoundTrip) {
   EXPECT_EQ(page.AnsiForDisplay("bad\x81name"), "bad\xEF\xBF\xBDname");
   EXPECT_EQ(page.ToAnsi("bad\xFFname"), "bad\xFFname");
   EXPECT_EQ(page.AnsiForDisplay("bad\xFFname"), "bad\xC3\xBFname");
+  // Two bytes undefined in 1253 that would spell U+048A side by side: no host name had that
+  // character, so the first reads back as '?' (found by fuzz_code_page).
+  EXPECT_EQ(Page("1253").FromAnsi("\xD2\x8A="), "?\x8A=");
+  EXPECT_EQ(Page("1253").FromAnsi("\xD2="), "\xD2=");
   // Under a double-byte page a stray lead byte would swallow the byte after it.
   EXPECT_EQ(Page("932").ToAnsi("a\x93z"), "a?z");
 }
