@@ -171,10 +171,11 @@ bool IsLegal83(std::string_view name, const text::CodePage& codePage) {
   const std::string_view base = name.substr(0, dot);
   const std::string_view ext =
       dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  // The bytes of `part` in the OEM page; none when a character is no 8.3 name's.
-  const auto oemSize = [&](std::string_view part) -> std::optional<size_t> {
+  // The bytes of `part` in the OEM page; none when a character is no 8.3 name's, or past `limit`.
+  const auto oemSize = [&](std::string_view part, size_t limit) -> std::optional<size_t> {
     size_t size = 0;
     while (!part.empty()) {
+      if (size > limit) return std::nullopt;
       const auto lead = static_cast<unsigned char>(part[0]);
       if (lead < 0x80) {
         if (!IsShortNameChar(lead)) return std::nullopt;
@@ -192,7 +193,7 @@ bool IsLegal83(std::string_view name, const text::CodePage& codePage) {
     return size;
   };
   if (base.empty() || (dot != std::string_view::npos && ext.empty())) return false;
-  const std::optional<size_t> baseSize = oemSize(base), extSize = oemSize(ext);
+  const std::optional<size_t> baseSize = oemSize(base, 8), extSize = oemSize(ext, 3);
   return baseSize && extSize && *baseSize <= 8 && *extSize <= 3;
 }
 
