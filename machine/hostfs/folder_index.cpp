@@ -368,11 +368,9 @@ bool FolderIndex::TakeDetails() const {
     present_[i] = 1;
   };
   present_.resize(count);
-  const int fd = OpenHostFolder(folder_, O_PATH);
-  if (fd >= 0) {
+  if (const host::UniqueFd fd = OpenHostFolder(folder_, O_PATH); fd.Valid()) {
     StatEntries(
-        fd, count, [&](size_t i) { return Name(i).data(); }, take);
-    close(fd);
+        fd.Get(), count, [&](size_t i) { return Name(i).data(); }, take);
   } else {  // gone since it was read: the next call sees that
     for (size_t i = 0; i < count; ++i) take(i, nullptr);
   }
@@ -424,21 +422,20 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
       stated.push_back(k);
     }
   }
-  const int fd = OpenHostFolder(folder_, O_PATH);
-  if (fd < 0) {  // gone since it was read: as the whole folder's details say
+  const host::UniqueFd fd = OpenHostFolder(folder_, O_PATH);
+  if (!fd.Valid()) {  // gone since it was read: as the whole folder's details say
     TakeDetails();
     return;
   }
   std::vector<HostStat> stats(stated.size());
   std::vector<uint8_t> present(stated.size());
   StatEntries(
-      fd, stated.size(), [&](size_t n) { return Name(stated[n]).data(); },
+      fd.Get(), stated.size(), [&](size_t n) { return Name(stated[n]).data(); },
       [&](size_t n, const HostStat* st) {
         if (st == nullptr) return;
         stats[n] = *st;
         present[n] = 1;
       });
-  close(fd);
   bool births = true;
   for (size_t n = 0; n < stated.size(); ++n) {
     births = births && (!present[n] || stats[n].hasBirthTime);

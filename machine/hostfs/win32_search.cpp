@@ -111,16 +111,16 @@ void Win32Search::Refresh(size_t i) {
   }
   fresh_.assign(freshEnd_ - freshBegin_, HostStat{});
   freshOk_.assign(freshEnd_ - freshBegin_, 0);
-  const int folder = OpenHostFolder(hostFolder_.empty() ? "/" : hostFolder_, O_PATH);
-  if (folder < 0) return;  // gone: the entries as they were stat'ed
+  const host::UniqueFd folder = OpenHostFolder(hostFolder_.empty() ? "/" : hostFolder_, O_PATH);
+  if (!folder.Valid()) return;  // gone: the entries as they were stat'ed
   StatEntries(
-      folder, matches.size(), [&](size_t n) { return index_->entries()[matches[n]].name.data(); },
+      folder.Get(), matches.size(),
+      [&](size_t n) { return index_->entries()[matches[n]].name.data(); },
       [&](size_t n, const HostStat* st) {
         if (st == nullptr) return;
         fresh_[matches[n] - freshBegin_] = *st;
         freshOk_[matches[n] - freshBegin_] = 1;
       });
-  close(folder);
 }
 
 bool Win32Search::Next(FoundEntry& out) {

@@ -12,10 +12,6 @@ ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int col
       commandLine_(std::move(commandLine)),
       screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
 
-ConsoleWindow::~ConsoleWindow() {
-  if (pty_.master >= 0) close(pty_.master);
-}
-
 void ConsoleWindow::Started(pid_t pid) {
   pid_ = pid;
   startedAt_ = Clock::now();
@@ -34,7 +30,7 @@ bool ConsoleWindow::EndedSilently() const {
 void ConsoleWindow::ReadOutput() {
   char buffer[16384];
   while (outputOpen_) {
-    const ssize_t n = read(pty_.master, buffer, sizeof buffer);
+    const ssize_t n = read(pty_.master.Get(), buffer, sizeof buffer);
     if (n > 0) {
       wrote_ = news_ = true;
       screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
@@ -48,7 +44,7 @@ void ConsoleWindow::ReadOutput() {
 
 void ConsoleWindow::SendInput() {
   while (!toProgram_.empty() && outputOpen_) {
-    const ssize_t n = write(pty_.master, toProgram_.data(), toProgram_.size());
+    const ssize_t n = write(pty_.master.Get(), toProgram_.data(), toProgram_.size());
     if (n > 0) {
       toProgram_.erase(0, static_cast<size_t>(n));
       continue;
@@ -88,7 +84,7 @@ std::string ConsoleWindow::Caption() const {
 void ConsoleWindow::Resize(int rows, int columns) {
   if (rows == screen_.Rows() && columns == screen_.Columns()) return;
   screen_.Resize(rows, columns);
-  ResizePty(pty_.master, rows, columns);
+  ResizePty(pty_.master.Get(), rows, columns);
 }
 
 void ConsoleWindow::HangUp() {

@@ -6,8 +6,8 @@
 
 #include <cerrno>
 
+#include "machine/terminal/window/cell_width.h"
 #include "machine/terminal/window/line_editor.h"
-#include "machine/terminal/window/utf8.h"
 
 namespace machine::terminal {
 namespace {

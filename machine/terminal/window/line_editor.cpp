@@ -1,6 +1,6 @@
 #include "machine/terminal/window/line_editor.h"
 
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 namespace machine::terminal {
 

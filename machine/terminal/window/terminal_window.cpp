@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 namespace machine::terminal {
 
