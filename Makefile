@@ -11,9 +11,9 @@ PREFIX ?= /usr/local
 
 all: build
 
-# libvterm draws the console windows of started programs.
+# libvterm draws the console windows of started programs; tmux drives the full-screen tests.
 packages:
-	cmake/ensure-packages.sh libvterm-dev
+	cmake/ensure-packages.sh libvterm-dev tmux
 
 configure: packages
 	cmake --preset default $(CONFIGURE)
@@ -37,14 +37,14 @@ install: configure
 	cmake --install build --prefix $(PREFIX)
 
 sanitize: packages
-	cmake --preset sanitize
+	cmake --preset sanitize $(CONFIGURE)
 	cmake --build --preset sanitize -j $(JOBS)
 	ctest --preset sanitize -j $(JOBS)
 
 # Each libFuzzer target for FUZZ_SECONDS (clang only).
 FUZZ_SECONDS ?= 20
 fuzz: packages
-	cmake --preset fuzz
+	cmake --preset fuzz $(CONFIGURE)
 	cmake --build --preset fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/bin/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \

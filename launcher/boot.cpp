@@ -54,6 +54,16 @@ int Boot(const LaunchOptions& options) {
   if (options.traceWindow) trace.file = view.Open();
 
   machine::MachineConfig config;
+  if (options.codePage) {
+    config.codePage = *options.codePage;
+  } else {
+    std::string error;
+    std::optional<machine::text::CodePage> page =
+        machine::text::CodePage::Named(machine::text::CodePage::HostDefault(), error);
+    if (!page)
+      return ReportBadOption("the locale's code page: " + error + "; choose one with --codepage");
+    config.codePage = std::move(*page);
+  }
   config.system = options.system;
   config.traceFile = trace.file;
   config.drives = options.drives;
@@ -74,7 +84,7 @@ int Boot(const LaunchOptions& options) {
 
   machine::terminal::TerminalWindow terminal(machine->cpu(), machine->runtime(),
                                              std::move(frontEnd), ModuleFileName(*machine),
-                                             options.answers);
+                                             options.answers, machine->codePage());
   return RunProgram(*machine, terminal);
 }
 

@@ -30,11 +30,12 @@ enum OptionCode : int {
   kUi,
   kTrace,
   kAnswer,
+  kCodePage,
   kHelp,
   kVersion,
 };
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 11> kLongOptions{{
     {"system", required_argument, nullptr, kSystem},
     {"drive", required_argument, nullptr, kDrive},
     {"no-auto-drives", no_argument, nullptr, kNoAutoDrives},
@@ -42,6 +43,7 @@ constexpr std::array<option, 10> kLongOptions{{
     {"ui", required_argument, nullptr, kUi},
     {"trace", required_argument, nullptr, kTrace},
     {"answer", required_argument, nullptr, kAnswer},
+    {"codepage", required_argument, nullptr, kCodePage},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -189,6 +191,12 @@ Problem ApplyOption(int code, std::string_view value, LaunchOptions& options) {
       return ParseWord("--ui", value, kFrontEnds, options.ui);
     case kAnswer:
       return ParseWord("--answer", value, kAnswers, options.answers);
+    case kCodePage: {
+      std::string error;
+      options.codePage = machine::text::CodePage::Named(value, error);
+      if (!options.codePage) return "--codepage: " + error;
+      return std::nullopt;
+    }
     case kTrace:
       if (value.empty()) return "--trace needs a file name, or window";
       options.traceWindow = value == "window";
@@ -307,6 +315,13 @@ std::string UsageText() {
       "  --answer=ask|yes|no    how message boxes are answered: ask the user (in the plain front\n"
       "                         end, a line of standard input), or always yes, or always no\n"
       "                         (default: ask)\n"
+      "  --codepage=NAME        the machine's ANSI code page, with its OEM partner for short\n"
+      "                         names: 1252 (OEM 850), 1250 (852), 1251 (866), 1253 (737),\n"
+      "                         1254 (857), 1257 (775), or the double-byte 932, 936, 949, 950;\n"
+      "                         utf-8 passes the host's bytes through (default: from the\n"
+      "                         locale, " +
+      std::string(machine::text::CodePage::HostDefault()) +
+      " here)\n"
       "  -h, --help             show this help and exit\n"
       "  --version              show the version and exit\n"
       "\n"

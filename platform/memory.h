@@ -74,7 +74,7 @@ class Words {
   // The words from `first` on.
   Words From(uint32_t first) const {
     if (first > count_) OutOfRange(first, count_);
-    return Words(host_ + 4 * first, count_ - first);
+    return Words(host_ + size_t{4} * first, count_ - first);
   }
   // The host address of word 0, unchecked past the run, as Memory::HostPointer: for the
   // machine's own fast paths.
@@ -86,7 +86,7 @@ class Words {
   Words(uint8_t* host, uint32_t count) : host_(host), count_(count) {}
   uint8_t* At(uint32_t i) const {
     if (i >= count_) OutOfRange(i, count_);
-    return host_ + 4 * i;
+    return host_ + size_t{4} * i;
   }
   [[noreturn, gnu::cold]] static void OutOfRange(uint32_t i, uint32_t count);
 
@@ -141,7 +141,7 @@ class Memory {
   Words RecordWords(FarPtr table, uint32_t index, uint32_t words) {
     const uint64_t offset = uint64_t{table.Offset()} + uint64_t{index} * 4 * words;
     const Descriptor& d = descriptors_[table.Selector()];
-    if (offset + 4 * words >= d.dataEnd) [[unlikely]]
+    if (offset + uint64_t{4} * words >= d.dataEnd) [[unlikely]]
       FaultAt(FarPtr(table.Selector(), static_cast<uint16_t>(offset)), 4 * words);
     return Words(base_ + d.base + offset, words);
   }
@@ -231,7 +231,7 @@ inline void Memory::TranslateMarked(Words run, uint32_t mask) const {
   // Read once: the stores into the words could alias the member.
   const Descriptor* const table = descriptors_;
   const auto TranslateIfMarked = [&](uint32_t k) {
-    if ((mask >> k & 1) != 0) TranslateWord(table, words + 4 * k);
+    if ((mask >> k & 1) != 0) TranslateWord(table, words + size_t{4} * k);
   };
   // Word by word from the last down, entered at the run's length: each word's test is a branch
   // of its own, which for one procedure goes the same way on every call and so is predicted,

@@ -18,11 +18,8 @@ namespace {
 // stat(2) of a host path of any length; 0 or -1 with errno set.
 int StatFolder(const std::string& hostFolder, struct stat& st) {
   if (hostFolder.size() < PATH_MAX) return stat(hostFolder.c_str(), &st);
-  const int fd = OpenHostFolder(hostFolder, O_PATH);
-  if (fd < 0) return -1;
-  const int result = fstat(fd, &st);
-  close(fd);
-  return result;
+  const host::UniqueFd fd = OpenHostFolder(hostFolder, O_PATH);
+  return fd.Valid() ? fstat(fd.Get(), &st) : -1;
 }
 
 // The folder's names by readdir alone.
@@ -92,7 +89,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
   // unless it was before.
   const bool watch = purpose == Purpose::Search || (it != slots_.end() && it->second.wd >= 0);
   const int wd = watch ? WatchFolder(hostFolder, stamp) : -1;
-  Result<std::shared_ptr<const FolderIndex>> index = FolderIndex::Read(hostFolder);
+  Result<std::shared_ptr<const FolderIndex>> index = FolderIndex::Read(hostFolder, codePage_);
   if (!index) {
     if (wd >= 0 && watchers_.find(wd) == watchers_.end()) watches_.Remove(wd);
     return index.error();
@@ -118,14 +115,12 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
 int FolderCache::WatchFolder(const std::string& hostFolder, const Stamp& stamp) {
   if (!watches_.Used() && stamp.size < watchFromSize_) return -1;
   int wd = -1;
-  const int fd = OpenHostFolder(hostFolder, O_PATH);
-  if (fd >= 0) {
+  if (const host::UniqueFd fd = OpenHostFolder(hostFolder, O_PATH); fd.Valid()) {
     struct stat st;
     // The watch is on the folder the stamp is of, else on none.
-    if (fstat(fd, &st) == 0 && stamp == Stamp::Of(st)) {
-      wd = watches_.Add(fd);
+    if (fstat(fd.Get(), &st) == 0 && stamp == Stamp::Of(st)) {
+      wd = watches_.Add(fd.Get());
     }
-    close(fd);
   }
   // What happened before now the read sees; only later events count against it.
   pendingWd_ = wd;
@@ -143,18 +138,18 @@ void FolderCache::Drain() {
   };
   watches_.Drain(
       [&](int wd, FolderWatches::Event event) {
-        if (event == FolderWatches::Event::kOverflow) {
+        if (event == FolderWatches::Event::Overflow) {
           for (auto& [folder, slot] : slots_) untrust(slot);
           return;
         }
-        if (event == FolderWatches::Event::kGone && wd == pendingWd_) pendingLost_ = true;
+        if (event == FolderWatches::Event::Gone && wd == pendingWd_) pendingLost_ = true;
         const auto found = watchers_.find(wd);
         if (found == watchers_.end()) return;  // removed by us, or never kept
         for (Slot* slot : found->second) {
           untrust(*slot);
-          if (event == FolderWatches::Event::kGone) slot->wd = -1;
+          if (event == FolderWatches::Event::Gone) slot->wd = -1;
         }
-        if (event == FolderWatches::Event::kGone) watchers_.erase(found);
+        if (event == FolderWatches::Event::Gone) watchers_.erase(found);
       },
       [&] {
         pendingLost_ = true;

@@ -9,14 +9,11 @@
 namespace machine::hostfs {
 
 Result<OpenFolder> OpenFolderForReading(const std::string& hostFolder) {
-  const int fd = OpenHostFolder(hostFolder, O_RDONLY);
-  if (fd < 0) return FolderOpenError(errno);
-  OpenFolder dir(fdopendir(fd), closedir);
-  if (!dir) {
-    const int err = errno;
-    close(fd);
-    return FolderOpenError(err);
-  }
+  host::UniqueFd fd = OpenHostFolder(hostFolder, O_RDONLY);
+  if (!fd.Valid()) return FolderOpenError(errno);
+  OpenFolder dir(fdopendir(fd.Get()), closedir);
+  if (!dir) return FolderOpenError(errno);  // fd still owned, and closed
+  fd.Release();                             // the folder stream's now
   return dir;
 }
 

@@ -51,39 +51,34 @@ bool Matters(const inotify_event& e) {
 
 }  // namespace
 
-FolderWatches::~FolderWatches() {
-  if (fd_ >= 0) close(fd_);
-}
-
 int FolderWatches::Add(int folderFd) {
   if (failed_ || !WatchableFileSystem(folderFd)) return -1;
-  if (fd_ < 0) {
+  if (!fd_.Valid()) {
     // Started programs must not inherit it; reads never block a Get.
-    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (fd_ < 0) return -1;  // the host's limit of instances, perhaps for now only
+    fd_.Reset(inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!fd_.Valid()) return -1;  // the host's limit of instances, perhaps for now only
   }
   // The open folder itself, not a path that may meanwhile lead elsewhere.
   const std::string self = "/proc/self/fd/" + std::to_string(folderFd);
-  const int wd = inotify_add_watch(fd_, self.c_str(), kMask);
+  const int wd = inotify_add_watch(fd_.Get(), self.c_str(), kMask);
   used_ = used_ || wd >= 0;
   return wd;
 }
 
 void FolderWatches::Remove(int wd) {
-  if (fd_ >= 0 && wd >= 0) inotify_rm_watch(fd_, wd);
+  if (fd_.Valid() && wd >= 0) inotify_rm_watch(fd_.Get(), wd);
 }
 
 void FolderWatches::Drain(const std::function<void(int, Event)>& take,
                           const std::function<void()>& onFailure) {
-  if (fd_ < 0) return;
+  if (!fd_.Valid()) return;
   alignas(inotify_event) char buffer[16384];
   for (;;) {
-    const ssize_t got = read(fd_, buffer, sizeof buffer);
+    const ssize_t got = read(fd_.Get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0 && errno == EAGAIN) return;
     if (got <= 0) {
-      close(fd_);
-      fd_ = -1;
+      fd_.Reset();
       failed_ = true;
       onFailure();
       return;
@@ -93,11 +88,11 @@ void FolderWatches::Drain(const std::function<void(int, Event)>& take,
       std::memcpy(&e, buffer + at, sizeof e);
       at += static_cast<ssize_t>(sizeof e + e.len);
       if ((e.mask & IN_Q_OVERFLOW) != 0) {
-        take(-1, Event::kOverflow);
+        take(-1, Event::Overflow);
       } else if ((e.mask & IN_IGNORED) != 0) {
-        take(e.wd, Event::kGone);
+        take(e.wd, Event::Gone);
       } else if (Matters(e)) {
-        take(e.wd, Event::kChanged);
+        take(e.wd, Event::Changed);
       }
     }
   }

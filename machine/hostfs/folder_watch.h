@@ -4,20 +4,21 @@
 
 #include <functional>
 
+#include "machine/host/unique_fd.h"
+
 namespace machine::hostfs {
 
 class FolderWatches {
  public:
   enum class Event {
-    kChanged,   // an entry's stats or names, or the folder itself (moved, deleted, its mode)
-    kGone,      // the watch is no more (IN_IGNORED): nothing further is told for it
-    kOverflow,  // events were lost: any folder may have changed (the wd is -1)
+    Changed,   // an entry's stats or names, or the folder itself (moved, deleted, its mode)
+    Gone,      // the watch is no more (IN_IGNORED): nothing further is told for it
+    Overflow,  // events were lost: any folder may have changed (the wd is -1)
   };
 
   FolderWatches() = default;
   FolderWatches(const FolderWatches&) = delete;
   FolderWatches& operator=(const FolderWatches&) = delete;
-  ~FolderWatches();
 
   // A watch on the open folder (any fd of it, O_PATH will do): its number, the same for every
   // path to the same folder; -1 when none can be had (no inotify, no /proc, the host's limits,
@@ -26,7 +27,7 @@ class FolderWatches {
   // Whether a watch was ever added. The first costs closing the instance, and so the
   // process's end, a wait for the kernel to free its marks (a grace period, some 13 ms).
   bool Used() const { return used_; }
-  // Ends a watch; its IN_IGNORED may still come and is told as kGone.
+  // Ends a watch; its IN_IGNORED may still come and is told as Gone.
   void Remove(int wd);
   // The events queued so far, without blocking. Events that change nothing a listing reports
   // (a read of the folder itself, the access or times of a sub-folder, which a listing re-stats
@@ -36,7 +37,7 @@ class FolderWatches {
              const std::function<void()>& onFailure);
 
  private:
-  int fd_ = -1;
+  host::UniqueFd fd_;
   bool failed_ = false;  // reading events failed once: watching is given up for good
   bool used_ = false;
 };

@@ -19,34 +19,30 @@ std::string_view NextPiece(std::string_view rest) {
 
 }  // namespace
 
-int OpenHostFolder(const std::string& hostPath, int flags) {
+host::UniqueFd OpenHostFolder(const std::string& hostPath, int flags) {
   flags |= O_DIRECTORY | O_CLOEXEC;
-  if (hostPath.size() < PATH_MAX) return open(hostPath.c_str(), flags);
-  int at = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (hostPath.size() < PATH_MAX) return host::UniqueFd(open(hostPath.c_str(), flags));
+  host::UniqueFd at(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
   std::string_view rest(hostPath);
-  while (at >= 0) {
+  while (at.Valid()) {
     while (!rest.empty() && rest.front() == '/') rest.remove_prefix(1);
     const std::string piece(NextPiece(rest));
     rest.remove_prefix(piece.size());
     const bool last = rest.find_first_not_of('/') == std::string_view::npos;
-    const int next = openat(at, piece.c_str(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC);
-    const int err = errno;
-    close(at);
-    errno = err;
-    if (last || next < 0) return next;
-    at = next;
+    host::UniqueFd next(
+        openat(at.Get(), piece.c_str(), last ? flags : O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (last || !next.Valid()) return next;  // errno as openat left it
+    at = std::move(next);
   }
-  return -1;
+  return at;
 }
 
 Result<HostStat> StatHostPath(const std::string& hostPath) {
   if (hostPath.size() < PATH_MAX) return StatHost(hostPath.c_str());
   const size_t slash = hostPath.rfind('/');
-  const int folder = OpenHostFolder(hostPath.substr(0, slash), O_PATH);
-  if (folder < 0) return WinErrorFromErrno(errno);
-  Result<HostStat> st = StatHostAt(folder, hostPath.c_str() + slash + 1);
-  close(folder);
-  return st;
+  const host::UniqueFd folder = OpenHostFolder(hostPath.substr(0, slash), O_PATH);
+  if (!folder.Valid()) return WinErrorFromErrno(errno);
+  return StatHostAt(folder.Get(), hostPath.c_str() + slash + 1);
 }
 
 }  // namespace machine::hostfs

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "machine/host/unique_fd.h"
 #include "machine/hostfs/attributes.h"
 #include "machine/hostfs/result.h"
 
@@ -16,8 +17,8 @@ inline std::string_view HostBaseName(std::string_view hostPath) {
 }
 
 // open(2) of an absolute host folder of any length, with `flags` (O_DIRECTORY and O_CLOEXEC
-// added); -1 with errno set when it cannot be opened.
-int OpenHostFolder(const std::string& hostPath, int flags);
+// added); none held, with errno set, when it cannot be opened.
+host::UniqueFd OpenHostFolder(const std::string& hostPath, int flags);
 
 // StatHost of an absolute host path of any length.
 Result<HostStat> StatHostPath(const std::string& hostPath);

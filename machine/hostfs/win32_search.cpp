@@ -17,15 +17,17 @@ constexpr std::string_view kDots[] = {".", ".."};
 // Entries stat'ed at once by Refresh: enough to share out, few enough to stay in cache.
 constexpr size_t kRefreshWindow = 4096;
 
-void CopyName(std::string_view name, char* field, size_t size) {
-  const size_t n = std::min(name.size(), size - 1);
+// `name` is ANSI text; a double-byte character the field cannot hold whole is left out.
+void CopyName(std::string_view name, const text::CodePage& codePage, char* field, size_t size) {
+  const size_t n = codePage.AnsiCut(name, size - 1);
   if (n > 0) std::memcpy(field, name.data(), n);  // an empty view may have no data at all
   std::memset(field + n, 0, size - n);
 }
 
 }  // namespace
 
-void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
+void FillFindData(const FoundEntry& entry, const text::CodePage& codePage,
+                  platform::WIN32_FIND_DATA& data) {
   data.dwFileAttributes = entry.info.attributes;
   data.ftCreationTime = entry.info.creationTime;
   data.ftLastAccessTime = entry.info.lastAccessTime;
@@ -33,8 +35,9 @@ void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
   data.nFileSizeHigh = static_cast<uint32_t>(entry.info.size >> 32);
   data.nFileSizeLow = static_cast<uint32_t>(entry.info.size);
   data.dwReserved0 = data.dwReserved1 = 0;
-  CopyName(entry.name, data.cFileName, sizeof data.cFileName);
-  CopyName(entry.alternateName, data.cAlternateFileName, sizeof data.cAlternateFileName);
+  CopyName(codePage.ToAnsi(entry.name), codePage, data.cFileName, sizeof data.cFileName);
+  CopyName(codePage.ToAnsi(entry.alternateName), codePage, data.cAlternateFileName,
+           sizeof data.cAlternateFileName);
 }
 
 Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,
@@ -108,16 +111,16 @@ void Win32Search::Refresh(size_t i) {
   }
   fresh_.assign(freshEnd_ - freshBegin_, HostStat{});
   freshOk_.assign(freshEnd_ - freshBegin_, 0);
-  const int folder = OpenHostFolder(hostFolder_.empty() ? "/" : hostFolder_, O_PATH);
-  if (folder < 0) return;  // gone: the entries as they were stat'ed
+  const host::UniqueFd folder = OpenHostFolder(hostFolder_.empty() ? "/" : hostFolder_, O_PATH);
+  if (!folder.Valid()) return;  // gone: the entries as they were stat'ed
   StatEntries(
-      folder, matches.size(), [&](size_t n) { return index_->entries()[matches[n]].name.data(); },
+      folder.Get(), matches.size(),
+      [&](size_t n) { return index_->entries()[matches[n]].name.data(); },
       [&](size_t n, const HostStat* st) {
         if (st == nullptr) return;
         fresh_[matches[n] - freshBegin_] = *st;
         freshOk_[matches[n] - freshBegin_] = 1;
       });
-  close(folder);
 }
 
 bool Win32Search::Next(FoundEntry& out) {

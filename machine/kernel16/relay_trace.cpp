@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "machine/signals/fatal_signals.h"
+
 namespace machine::kernel16 {
 namespace {
 
@@ -76,37 +78,23 @@ std::string Hex32(uint32_t value) {
   return text;
 }
 
-// Async-signal-safe: write(2) and sigaction(2) alone.
-void RelayTrace::OnFatalSignal(int sig) {
-  RelayTrace* trace = gArmed.load(std::memory_order_acquire);
-  if (trace == nullptr) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
-  }
-  WriteArmedNow();
-  // Then as the process would have gone without this trace, the one before it included.
-  gArmed.store(trace->previous_, std::memory_order_release);
-  sigaction(sig, &trace->previousActions_[sig], nullptr);
-  raise(sig);
-}
-
+// Async-signal-safe: write(2) alone.
 void RelayTrace::WriteArmedNow() {
   RelayTrace* trace = gArmed.load(std::memory_order_acquire);
   if (trace == nullptr || trace->failed_ || trace->fd_ < 0) return;
-  terminal::WriteAllSignalSafe(trace->fd_, trace->data_,
-                               trace->size_.load(std::memory_order_acquire));
+  signals::WriteAllSignalSafe(trace->fd_, trace->data_,
+                              trace->size_.load(std::memory_order_acquire));
   trace->size_.store(0, std::memory_order_release);
 }
 
 RelayTrace::RelayTrace(std::FILE* out)
-    : out_(out), fd_(fileno(out)), previous_(gArmed.exchange(this)) {
-  terminal::CatchFatalSignals(OnFatalSignal, previousActions_);
-}
+    : out_(out),
+      fd_(fileno(out)),
+      previous_(gArmed.exchange(this)),
+      write_(signals::FatalStep::WriteRelayTrace, WriteArmedNow) {}
 
 RelayTrace::~RelayTrace() {
   Flush();
-  terminal::PutBackFatalSignals(previousActions_);
   gArmed.store(previous_, std::memory_order_release);
 }
 
@@ -137,8 +125,8 @@ void RelayTrace::Flush() {
   static const sigset_t fatal = [] {
     sigset_t set;
     sigemptyset(&set);
-    for (const int sig : terminal::FatalSignals()) sigaddset(&set, sig);
-    sigaddset(&set, terminal::DeadlineSignal());
+    for (const int sig : signals::FatalSignals()) sigaddset(&set, sig);
+    sigaddset(&set, signals::DeadlineSignal());
     return set;
   }();
   sigset_t saved;

@@ -9,15 +9,13 @@
 // the process) gets each line as it is made instead.
 #pragma once
 
-#include <csignal>
-
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "machine/signals/fatal_signals.h"
+#include "machine/signals/fatal_actions.h"
 #include "machine/win32/export_table.h"
 #include "platform/memory.h"
 
@@ -41,12 +39,12 @@ inline constexpr uint32_t kRelayStringMax = 64;
 
 class RelayTrace {
  public:
-  static constexpr size_t kRoom = 64 * 1024;
+  static constexpr size_t kRoom = size_t{64} * 1024;
 
-  // Lines for `out`, which nothing else writes to; arms the fatal signals' handler. The trace
-  // made last is the armed one; each puts back the handlers and the trace it found.
+  // Lines for `out`, which nothing else writes to; registers the fatal action. The trace made
+  // last is the armed one; each puts back the trace it found.
   explicit RelayTrace(std::FILE* out);
-  // Writes out what is held, then puts the handlers back.
+  // Writes out what is held.
   ~RelayTrace();
   RelayTrace(const RelayTrace&) = delete;
   RelayTrace& operator=(const RelayTrace&) = delete;
@@ -54,21 +52,19 @@ class RelayTrace {
   void Write(const platform::Memory& memory, const RelayCall& call);
   // Hands the lines held to the file and flushes it.
   void Flush();
-  // Writes the armed trace's lines held, for a handler that ends the process at once.
-  // Async-signal-safe.
+  // The fatal action: writes the armed trace's lines held. Async-signal-safe.
   static void WriteArmedNow();
 
  private:
-  static void OnFatalSignal(int sig);
   void Send(std::string_view bytes);
 
   std::FILE* out_;
   int fd_;               // out_'s descriptor, for the signal handler; -1 when it has none
   bool failed_ = false;  // a write failed and was told: nothing more is written
   RelayTrace* previous_;
-  struct sigaction previousActions_[_NSIG];  // by signal number
-  std::string line_;                         // the line being made
-  std::string scratch_;                      // a string argument read from memory
+  signals::FatalAction write_;
+  std::string line_;     // the line being made
+  std::string scratch_;  // a string argument read from memory
   char data_[kRoom];
   std::atomic<uint32_t> size_{0};  // what the handler may write: data_ is filled before
 };

@@ -63,7 +63,7 @@ LinearAddr AddressSpace::MapRegion(uint32_t size) {
 void AddressSpace::UnmapRegion(LinearAddr start, uint32_t size) {
   const uint32_t begin = start / kPageSize, pages = PagesFor(size == 0 ? 1 : size);
   // Fresh zero pages for the next user of the region.
-  madvise(base_ + begin * kPageSize, pages * kPageSize, MADV_DONTNEED);
+  madvise(base_ + size_t{begin} * kPageSize, size_t{pages} * kPageSize, MADV_DONTNEED);
   for (uint32_t page = begin; page < begin + pages; ++page) {
     if (pageMapped_[page]) --mappedPages_;
     pageMapped_[page] = 0;

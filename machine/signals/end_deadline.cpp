@@ -4,12 +4,10 @@
 
 #include <csignal>
 
-#include "machine/kernel16/relay_trace.h"
+#include "machine/signals/fatal_actions.h"
 #include "machine/signals/fatal_signals.h"
-#include "machine/terminal/curses/host_terminal_guard.h"
-#include "machine/terminal/plain/held_output.h"
 
-namespace machine::terminal {
+namespace machine::signals {
 namespace {
 
 // A process has one set of signal dispositions, so this is the armed deadline's.
@@ -27,9 +25,7 @@ void SetTimer(std::chrono::nanoseconds after) {
 }
 
 void OnDeadline(int sig, siginfo_t* info, void*) {
-  HostTerminalGuard::GiveBackNow();
-  HeldOutput::WriteArmedNow();
-  kernel16::RelayTrace::WriteArmedNow();
+  RunFatalActions();
   if (info->si_code == SI_TIMER) _exit(kEndedByRequest);
   // Sent from outside: the signal's own end, as for the other fatal signals.
   signal(sig, SIG_DFL);
@@ -49,6 +45,7 @@ void EndDeadline::Arm() {
   action.sa_sigaction = OnDeadline;
   action.sa_flags = SA_SIGINFO;
   sigemptyset(&action.sa_mask);
+  for (const int sig : FatalSignals()) sigaddset(&action.sa_mask, sig);  // the actions run once
   sigaction(DeadlineSignal(), &action, &gPrevious);
   gCounting = 0;
   gArmed = 1;
@@ -73,4 +70,4 @@ void EndDeadline::StandDown() {
   SetTimer({});
 }
 
-}  // namespace machine::terminal
+}  // namespace machine::signals

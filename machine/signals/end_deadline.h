@@ -2,15 +2,15 @@
 // next write or read, through the program's normal end; a machine that computes for long
 // without either would never get there. So the first request starts a timer, and if the
 // program has not ended when it runs out, the timer's handler does what the normal end would
-// have shown: it gives the host terminal back, writes the held output and ends the process
-// with 255.
+// have shown: it runs the fatal actions (the host terminal back, the held output and the relay
+// trace written) and ends the process with 255.
 #pragma once
 
 #include <time.h>
 
 #include <chrono>
 
-namespace machine::terminal {
+namespace machine::signals {
 
 class EndDeadline {
  public:
@@ -31,4 +31,4 @@ class EndDeadline {
   static void StandDown();
 };
 
-}  // namespace machine::terminal
+}  // namespace machine::signals

@@ -12,12 +12,12 @@
 #include "machine/signals/end_deadline.h"
 #include "machine/signals/fatal_signals.h"
 
-namespace machine::terminal {
+namespace machine::signals {
 namespace {
 
 // The handlers' state: a process has one set of signal dispositions, so it is the armed watch's.
 volatile sig_atomic_t gInterrupts = 0, gHangups = 0, gResizes = 0;
-int gWakeWrite = -1;
+host::UniqueFd gWakeWrite;  // the handler only reads the number
 
 constexpr auto kWatched = [] {
   std::array<int, std::size(kEndSignals) + 1> all{};
@@ -33,9 +33,10 @@ void OnSignal(int sig) {
   if (sig == SIGHUP || sig == SIGTERM) gHangups = gHangups + 1;
   if (sig == SIGWINCH) gResizes = gResizes + 1;
   if (sig == SIGINT || sig == SIGHUP || sig == SIGTERM) EndDeadline::Start();
-  if (gWakeWrite >= 0 && sig != SIGPIPE) {
+  if (gWakeWrite.Valid() && sig != SIGPIPE) {
     const char byte = 0;
-    [[maybe_unused]] const ssize_t n = write(gWakeWrite, &byte, 1);  // a full pipe wakes anyway
+    [[maybe_unused]] const ssize_t n =
+        write(gWakeWrite.Get(), &byte, 1);  // a full pipe wakes anyway
   }
   errno = savedErrno;
 }
@@ -46,8 +47,8 @@ void EndWatch::Arm() {
   if (armed_) return;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
-    wakeRead_ = fds[0];
-    gWakeWrite = fds[1];
+    wakeRead_.Reset(fds[0]);
+    gWakeWrite.Reset(fds[1]);
   }
   gInterrupts = 0;
   gHangups = 0;
@@ -68,11 +69,8 @@ void EndWatch::Disarm() {
   if (!armed_) return;
   EndDeadline::Disarm();
   for (size_t i = 0; i < std::size(kWatched); ++i) sigaction(kWatched[i], &gPrevious[i], nullptr);
-  if (wakeRead_ >= 0) {
-    close(wakeRead_);
-    close(gWakeWrite);
-  }
-  wakeRead_ = gWakeWrite = -1;
+  wakeRead_.Reset();
+  gWakeWrite.Reset();
   armed_ = false;
 }
 
@@ -94,7 +92,7 @@ EndRequest EndWatch::Pending() const {
 
 void EndWatch::Drain() const {
   char sink[64];
-  while (wakeRead_ >= 0 && read(wakeRead_, sink, sizeof sink) > 0) {
+  while (wakeRead_.Valid() && read(wakeRead_.Get(), sink, sizeof sink) > 0) {
   }
 }
 
@@ -110,4 +108,4 @@ uint32_t EndWatch::Resizes() const {
   return armed_ ? static_cast<uint32_t>(gResizes) : 0;
 }
 
-}  // namespace machine::terminal
+}  // namespace machine::signals

@@ -7,7 +7,9 @@
 
 #include <cstdint>
 
-namespace machine::terminal {
+#include "machine/host/unique_fd.h"
+
+namespace machine::signals {
 
 enum class EndRequest { None, Interrupt, Close };  // ordered: a close outweighs an interrupt
 
@@ -30,7 +32,7 @@ class EndWatch {
   void StandDown() const;
 
   // Readable once a watched signal has arrived; -1 while not armed. Drain() empties it.
-  int WakeFd() const { return wakeRead_; }
+  int WakeFd() const { return wakeRead_.Get(); }
   void Drain() const;
   // Signals counted since Arm, so a wait can tell a new Ctrl+C from the one that ended the program.
   uint32_t Interrupts() const;
@@ -40,8 +42,8 @@ class EndWatch {
 
  private:
   EndRequest requested_ = EndRequest::None;
-  int wakeRead_ = -1;
+  host::UniqueFd wakeRead_;
   bool armed_ = false;
 };
 
-}  // namespace machine::terminal
+}  // namespace machine::signals

@@ -10,18 +10,18 @@
 #include <cstddef>
 #include <vector>
 
-namespace machine::terminal {
+namespace machine::signals {
 
 // The end watch's: requests to end the program through its normal end (SIGPIPE: a reader gone).
 inline constexpr int kEndSignals[] = {SIGINT, SIGHUP, SIGTERM, SIGPIPE};
 
-// The end deadline's own timer signal; the deadline's handler gives everything back too.
+// The end deadline's own timer signal; the deadline's handler runs the fatal actions too.
 inline int DeadlineSignal() {
   return SIGRTMAX;
 }
 
 // Every other signal whose default action ends the process (SIGKILL aside, which no handler
-// sees): the terminal guard's and the held output's, which put things right and re-raise.
+// sees): the fatal actions' one handler (fatal_actions.h) owns them.
 inline std::vector<int> FatalSignals() {
   std::vector<int> out = {SIGQUIT, SIGILL,    SIGTRAP, SIGABRT, SIGBUS,    SIGFPE,
                           SIGUSR1, SIGSEGV,   SIGUSR2, SIGALRM, SIGSTKFLT, SIGXCPU,
@@ -30,20 +30,6 @@ inline std::vector<int> FatalSignals() {
     if (sig != DeadlineSignal()) out.push_back(sig);
   }
   return out;
-}
-
-// Catches every fatal signal with `handler`, keeping what each had in `previous` (by signal
-// number); PutBackFatalSignals restores them.
-inline void CatchFatalSignals(void (*handler)(int), struct sigaction (&previous)[_NSIG]) {
-  for (const int sig : FatalSignals()) {
-    struct sigaction action = {};
-    action.sa_handler = handler;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, &previous[sig]);
-  }
-}
-inline void PutBackFatalSignals(const struct sigaction (&previous)[_NSIG]) {
-  for (const int sig : FatalSignals()) sigaction(sig, &previous[sig], nullptr);
 }
 
 // Writes all of `data`, again after an interruption; stops at the first other failure.
@@ -57,4 +43,4 @@ inline void WriteAllSignalSafe(int fd, const char* data, size_t size) {
   }
 }
 
-}  // namespace machine::terminal
+}  // namespace machine::signals

@@ -198,7 +198,7 @@ TEST_F(FindTest, AbandonedSearchesLeaveNothingBehind) {
   const size_t before = mallinfo2().uordblks;
   for (int i = 0; i < 20000; ++i) dos.FindFirst16(pattern, 0x3F, rec);
   const size_t after = mallinfo2().uordblks;
-  EXPECT_LT(after, before + 16 * 1024) << "heap grew from " << before << " to " << after;
+  EXPECT_LT(after, before + size_t{16} * 1024) << "heap grew from " << before << " to " << after;
   EXPECT_EQ(dos.SearchStatus, 0);
 }
 

@@ -67,7 +67,7 @@ TEST(LongLineTest, AHugeLineTakesNoMoreMemoryThanAShortOne) {
   const long hugeLine = PeakKiBWithALineOf(size_t{256} << 20, folder.root());
   ASSERT_GT(shortLine, 0);
   ASSERT_GT(hugeLine, 0);
-  EXPECT_LT(hugeLine, shortLine + 16 * 1024) << "KiB: " << shortLine << " and " << hugeLine;
+  EXPECT_LT(hugeLine, shortLine + 16L * 1024) << "KiB: " << shortLine << " and " << hugeLine;
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
 // The full-screen window of the real reda, driven in a detached tmux session: keys go in with
 // send-keys, the screen comes back with capture-pane.
+#include <signal.h>
 #include <unistd.h>
 
 #include <array>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -49,6 +52,18 @@ std::string ExitCodeIn(const std::string& status) {
   }
   return code;
 }
+
+// Without tmux these tests cannot run: skipped on a developer's machine, failed under CI=true,
+// where cmake/ensure-packages.sh has installed it.
+bool InCi() {
+  const char* ci = std::getenv("CI");
+  return ci != nullptr && std::string_view(ci) == "true";
+}
+#define NEED_TMUX()                                                              \
+  if (!Shell("command -v tmux >/dev/null 2>&1")) {                               \
+    if (InCi()) FAIL() << "tmux is not installed, and CI=true needs every test"; \
+    GTEST_SKIP() << "tmux is not installed";                                     \
+  }
 
 class TmuxSession {
  public:
@@ -124,7 +139,7 @@ std::string WindowOnDriveC(const test_support::TempFolder& fixture, const std::s
 }
 
 TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
 
   test_support::TempFolder fixture("e2e-tmux");
   // Enough entries that the listing pushes the report out of the window's view.
@@ -158,7 +173,7 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
 
 // Up recalls the lines typed before, newest first; the recalled line is edited and listed.
 TEST(FullScreenWindow, UpRecallsTheLastSpec) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-recall");
   fixture.File("recall-me.txt", "abc");
   const std::string status = fixture.Host("status");
@@ -181,7 +196,7 @@ TEST(FullScreenWindow, UpRecallsTheLastSpec) {
 // The program's window, 87 x 34 cells at the top left: its vertical bar in column 86, the track
 // in rows 2 to 31, the minimise box at columns 78 to 80 of row 0.
 TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-mouse");
   TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
                    ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
@@ -212,7 +227,7 @@ TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
 
 // Shrinking the host terminal keeps the cursor, and so the prompt, in view at once.
 TEST(FullScreenWindow, ShrinkingTheTerminalKeepsThePromptInView) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-shrink");
   TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
                    ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
@@ -225,7 +240,7 @@ TEST(FullScreenWindow, ShrinkingTheTerminalKeepsThePromptInView) {
 // Under a locale that is not UTF-8 a typed byte above 0x7F reaches the line as it is, and
 // nothing typed with it is lost.
 TEST(FullScreenWindow, BytesTypedUnderTheCLocale) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-bytes");
   fixture.File(
       "\xe9"
@@ -262,7 +277,7 @@ testing::AssertionResult AtTheProgramPrompt(TmuxSession& tmux) {
 
 // A started program's output is drawn in a console window of its own and nowhere else.
 TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-console");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
@@ -329,7 +344,7 @@ TEST(FullScreenWindow, AConsoleBehindAnotherWindowDrawsNothingOverIt) {
 // Closing the program's window is an end request, which bounds how long a busy program may take
 // to end; it must not end the consoles of programs that still run.
 TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-close");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
@@ -363,7 +378,7 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
 // A console whose program has ended gives the focus back: what is typed next reaches the
 // program's prompt, whenever it is typed.
 TEST(FullScreenWindow, KeysAfterAFinishedConsoleReachTheProgram) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-focus");
   fixture.File("found.txt", "1");
   const std::string status = fixture.Host("status");
@@ -378,7 +393,7 @@ TEST(FullScreenWindow, KeysAfterAFinishedConsoleReachTheProgram) {
 
 // A program that asks for the mouse gets the clicks in its window's text area.
 TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-mouse-program");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
@@ -393,7 +408,7 @@ TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
 // Select All and Copy from a console's Edit menu put its text, and no frame, on the host
 // terminal's clipboard: tmux's paste buffer.
 TEST(FullScreenWindow, CopyPutsOneWindowsTextOnTheClipboard) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-copy");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
@@ -412,7 +427,7 @@ TEST(FullScreenWindow, CopyPutsOneWindowsTextOnTheClipboard) {
 
 // --trace=window shows each bridged call live, beside the program's window.
 TEST(FullScreenWindow, TheTraceWindowShowsEachBridgedCallLive) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-trace");
   fixture.File("one.txt", "1");
   TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" " +
@@ -431,7 +446,7 @@ TEST(FullScreenWindow, TheTraceWindowShowsEachBridgedCallLive) {
 // A start that fails, or a program that ends at once without a word, would look like success:
 // the task bar's right end says what became of it, until the next start.
 TEST(FullScreenWindow, TheTaskBarSaysWhatBecameOfAStart) {
-  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  NEED_TMUX();
   test_support::TempFolder fixture("e2e-tmux-outcome");
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
@@ -443,6 +458,35 @@ TEST(FullScreenWindow, TheTaskBarSaysWhatBecameOfAStart) {
   ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
   tmux.Keys("false Enter");
   EXPECT_TRUE(tmux.WaitForInsteadOf("false: exit 1", "nosuchprog: The system")) << tmux.Screen();
+}
+
+// A fatal signal while the full-screen window is up leaves the relay trace written up to the
+// last call, and the terminal given back.
+TEST(FullScreenWindow, AFatalSignalLeavesTheTraceWritten) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-trace");
+  const std::string trace = fixture.Host("trace.log"), pid = fixture.Host("pid");
+  // exec keeps the shell's pid, written first, for reda.
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && echo $$ > " + ShellQuoted(pid) +
+                   " && exec env -i TERM=screen " + ShellQuoted(RedaBinary()) + " --ui=window " +
+                   ShellQuoted("--trace=" + trace));
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  pid_t reda = 0;
+  std::ifstream(pid) >> reda;
+  ASSERT_GT(reda, 0);
+  ASSERT_EQ(kill(reda, SIGQUIT), 0);
+  std::string written;
+  for (int i = 0; i < 100 && (kill(reda, 0) == 0 || written.empty()); ++i) {
+    std::this_thread::sleep_for(50ms);
+    std::ostringstream text;
+    text << std::ifstream(trace).rdbuf();
+    written = text.str();
+  }
+  ASSERT_FALSE(written.empty()) << "the trace was lost";
+  EXPECT_EQ(written.rfind("relay: kernel32!GetVersionExA(", 0), 0u) << written;
+  EXPECT_NE(written.find("relay: kernel32!GetDriveTypeA("), std::string::npos) << written;
+  EXPECT_EQ(written.back(), '\n');
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ TEST(DosAttrib, ParsesWhatSambaAndTheMachineWrite) {
     std::string value;
     std::optional<uint32_t> attributes;
   } cases[] = {
-      {"text with its zero", std::string("0x22", 5), 0x22},
+      {"text with its zero", std::string("0x22\0", 5), 0x22},
       {"text without a zero", "0x20", 0x20},
       {"version 1", Record("0x21", 1, {0x21, 0}), 0x21},
       {"version 3, text too", Record("0x26", 3, {0x1, 0x26, 0}), 0x26},
@@ -56,7 +56,7 @@ TEST(DosAttrib, ParsesWhatSambaAndTheMachineWrite) {
       {"empty", "", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(ParseDosAttrib(c.value), c.attributes) << c.what;
-  EXPECT_EQ(FormatDosAttrib(0x27), std::string("0x27", 5));
+  EXPECT_EQ(FormatDosAttrib(0x27), std::string("0x27\0", 5));
   EXPECT_EQ(ParseDosAttrib(FormatDosAttrib(0x80)), 0x80u);
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "file_system_fixture.h"
+#include "machine/hostfs/folder_watch.h"
 
 namespace machine::hostfs {
 namespace {
@@ -80,6 +81,7 @@ bool Vouched(FolderCache& cache, const std::string& hostFolder) {
 }
 
 TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
+  int stillOpen = -1;  // a file its writer has not closed: no IN_CLOSE_WRITE tells of it
   const struct Case {
     const char* what;
     std::function<void(const TempTree&, const std::string&dir)> setUp, change;
@@ -92,6 +94,9 @@ TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
        [](auto&, auto& d) { rename((d + "/a.txt").c_str(), (d + "/renamed.txt").c_str()); }},
       {"a file added", {}, [](auto& t, auto& d) { t.File(d.substr(t.root().size() + 1) + "/n"); }},
       {"a file removed", {}, [](auto&, auto& d) { unlink((d + "/b.txt").c_str()); }},
+      {"a file grown while still open",
+       [&](auto&, auto& d) { stillOpen = open((d + "/a.txt").c_str(), O_WRONLY | O_APPEND); },
+       [&](auto&, auto&) { ASSERT_EQ(write(stillOpen, "more", 4), 4); }},
       // Changes that pass the folder's own watch by.
       {"a sub-folder's contents",
        [](auto& t, auto& d) {
@@ -128,6 +133,7 @@ TEST_F(FileSystemTest, ChangesBetweenTwoListingsShowInTheSecond) {
     EXPECT_EQ(second, Listing(fresh, pattern)) << c.what;
     EXPECT_EQ(Listing(fs, pattern), second) << c.what << ", listed a third time";
   }
+  close(stillOpen);
 }
 
 // A folder walked through first and searched after, as the current folder is: the types its
@@ -193,6 +199,40 @@ std::vector<bool> InotifyInherited() {
   }
   closedir(fds);
   return out;
+}
+
+// The watch itself tells of each change of names, those too that no other event shows (a
+// listing's folder stamp mostly shows them as well, but not within one tick of its clock).
+TEST(FolderWatchTest, EachChangeOfNamesIsTold) {
+  const struct Case {
+    const char* what;
+    std::function<void(const std::string&)> setUp, change;
+  } cases[] = {
+      {"a sub-folder made", [](auto&) {}, [](auto& d) { mkdir((d + "/new").c_str(), 0755); }},
+      {"a sub-folder removed", [](auto& d) { mkdir((d + "/old").c_str(), 0755); },
+       [](auto& d) { rmdir((d + "/old").c_str()); }},
+      {"a file moved in", [](auto& d) { Append(d + "/../outside", "m"); },
+       [](auto& d) { rename((d + "/../outside").c_str(), (d + "/m.txt").c_str()); }},
+  };
+  for (const Case& c : cases) {
+    TempTree tree;
+    const std::string dir = tree.Folder("watched");
+    c.setUp(dir);
+    const int folder = open(dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    FolderWatches watches;
+    const int wd = watches.Add(folder);
+    close(folder);
+    if (wd < 0) GTEST_SKIP() << "no inotify watch on this file system";
+    c.change(dir);
+    bool changed = false, failed = false;
+    watches.Drain(
+        [&](int at, FolderWatches::Event e) {
+          changed = changed || (at == wd && e == FolderWatches::Event::Changed);
+        },
+        [&] { failed = true; });
+    EXPECT_FALSE(failed) << c.what;
+    EXPECT_TRUE(changed) << c.what;
+  }
 }
 
 // Two paths to one folder share its one watch: the cache dropping one path leaves the other

@@ -132,7 +132,7 @@ TEST_F(LauncherProcess, ClosedStandardDescriptorsAreEmptyInputAndDiscardedOutput
 TEST_F(LauncherProcess, AMachineThatCannotBeSetUpIsAMessageAndExitCodeThree) {
   if (kSanitized) GTEST_SKIP() << "the sanitizers need more address space than the limit leaves";
   const Outcome run = RunReda(Plain(), "q\n", [] {
-    const rlimit limit{60000 * 1024, 60000 * 1024};  // as `ulimit -v 60000`
+    const rlimit limit{rlim_t{60000} * 1024, rlim_t{60000} * 1024};  // as `ulimit -v 60000`
     setrlimit(RLIMIT_AS, &limit);
   });
   EXPECT_EQ(run.exitCode, 3);

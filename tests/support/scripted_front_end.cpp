@@ -1,7 +1,7 @@
 #include "tests/support/scripted_front_end.h"
 
+#include "machine/terminal/window/cell_width.h"
 #include "machine/terminal/window/message_box.h"
-#include "machine/terminal/window/utf8.h"
 
 namespace test_support {
 

@@ -13,13 +13,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "machine/kernel16/relay_trace.h"
 #include "machine/signals/end_watch.h"
 #include "machine/signals/fatal_signals.h"
+#include "machine/terminal/plain/held_output.h"
 #include "tests/support/read_until_quiet.h"
 
 namespace {
 
 using namespace machine::terminal;
+namespace signals = machine::signals;
 
 struct Pty {
   int master, slave;
@@ -110,29 +113,63 @@ bool DefaultEndsTheProcess(int sig) {
   return WIFSIGNALED(status);
 }
 
-// Every signal that would end the process has one owner that puts things right first: the end
-// watch (an end request), the end deadline, or the guard. Nothing else is caught by the guard.
+// Every signal that would end the process has one owner: the end watch's four are requests to
+// end the program; for every other one, the deadline's included, the one handler runs every
+// fatal action in their order (the terminal's reset, the held output, the relay trace) and the
+// signal still ends the process.
 TEST(HostTerminalGuardTest, EverySignalThatEndsTheProcessHasOneHandler) {
-  Pty pty;
-  ASSERT_GE(pty.slave, 0);
-  const std::vector<int> fatal = FatalSignals();
-  const auto owners = [&](int sig) {
-    return std::count(fatal.begin(), fatal.end(), sig) +
-           std::count(std::begin(kEndSignals), std::end(kEndSignals), sig) +
-           (sig == DeadlineSignal() ? 1 : 0);
-  };
-  HostTerminalGuard guard(pty.slave);
-  EndWatch watch;
-  watch.Arm();
+  const std::vector<int> fatal = signals::FatalSignals();
+  const std::string traceLine = "relay: kernel32!GetTickCount(0x00000007) = 0x00000007\n";
   for (int sig = 1; sig <= SIGRTMAX; ++sig) {
     if (sig == SIGKILL || sig == SIGSTOP) continue;  // no handler can see them
+    const bool request =
+        std::count(std::begin(signals::kEndSignals), std::end(signals::kEndSignals), sig) > 0;
+    const long owners =
+        std::count(fatal.begin(), fatal.end(), sig) + request + (sig == signals::DeadlineSignal());
     const bool ends = DefaultEndsTheProcess(sig);
-    EXPECT_EQ(owners(sig), ends ? 1 : 0) << "signal " << sig;
-    struct sigaction now;
-    sigaction(sig, nullptr, &now);
-    if (ends) {
+    ASSERT_EQ(owners, ends ? 1 : 0) << "signal " << sig;
+    if (!ends) continue;
+    if (request) {
+      signals::EndWatch watch;
+      watch.Arm();
+      struct sigaction now;
+      sigaction(sig, nullptr, &now);
       EXPECT_NE(now.sa_handler, SIG_DFL) << "signal " << sig;
+      continue;
     }
+    // Everything the window can have up, all writing to one pipe so the order shows.
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(out[0]);
+      const rlimit noCore{0, 0};
+      setrlimit(RLIMIT_CORE, &noCore);
+      const platform::Memory memory{nullptr, 0, nullptr, nullptr};
+      const machine::win32::Export getTickCount{"GetTickCount", "i", nullptr};
+      const uint32_t arg = 7;
+      std::FILE* traceFile = fdopen(dup(out[1]), "w");
+      machine::kernel16::RelayTrace trace(traceFile);
+      trace.Write(memory, {"kernel32", &getTickCount, &arg, &arg, 1, 0, 7});
+      HeldOutput held(out[1]);
+      held.Hold("<held>");
+      HostTerminalGuard guard(out[1]);
+      guard.SetResetSequence("<reset>");
+      signals::EndWatch watch;
+      watch.Arm();
+      raise(sig);
+      _exit(0);
+    }
+    close(out[1]);
+    std::string written;
+    char chunk[256];
+    for (ssize_t n; (n = read(out[0], chunk, sizeof chunk)) > 0;) written.append(chunk, n);
+    close(out[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << "signal " << sig;
+    EXPECT_EQ(written, "<reset><held>" + traceLine) << "signal " << sig;
   }
 }
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "machine/terminal/desktop/dialog_layout.h"
+#include "machine/terminal/window/cell_width.h"
 #include "machine/terminal/window/message_box.h"
-#include "machine/terminal/window/utf8.h"
 #include "machine/terminal/window/visible_text.h"
 #include "machine/text/utf8_locale.h"
 #include "platform/user16.h"

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace machine::terminal {
 namespace {
 
@@ -35,6 +37,25 @@ TEST(WindowManager, FocusFollowsTheFrontAndAltTabGoesRound) {
   wm.Raise(1);
   wm.Remove(1);
   EXPECT_EQ(wm.Focused(), kNoWindow) << "the focus goes to no minimised window";
+}
+
+// A minimised window goes behind every other; with all of them minimised none has the focus.
+TEST(WindowManager, MinimisedWindowsGoToTheBackAndHoldNoFocus) {
+  WindowManager wm;
+  for (const WindowId id : {0, 1, 2}) wm.Add(id, {id * 10, id * 5, 40, 20});
+  const auto backToFront = [&] {
+    std::vector<WindowId> ids;
+    for (const Placement& p : wm.ZOrder()) ids.push_back(p.id);
+    return ids;
+  };
+  wm.Minimise(1);
+  EXPECT_EQ(backToFront(), (std::vector<WindowId>{1, 0, 2}));
+  EXPECT_EQ(wm.Focused(), 2);
+  wm.Minimise(2);
+  EXPECT_EQ(backToFront(), (std::vector<WindowId>{2, 1, 0}));
+  EXPECT_EQ(wm.Focused(), 0);
+  wm.Minimise(0);
+  EXPECT_EQ(wm.Focused(), kNoWindow);
 }
 
 TEST(WindowManager, CascadedOntoTheScreenAboveTheTaskBar) {

@@ -12,10 +12,6 @@ ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int col
       commandLine_(std::move(commandLine)),
       screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
 
-ConsoleWindow::~ConsoleWindow() {
-  if (pty_.master >= 0) close(pty_.master);
-}
-
 void ConsoleWindow::Started(pid_t pid) {
   pid_ = pid;
   startedAt_ = Clock::now();
@@ -39,7 +35,7 @@ void ConsoleWindow::ReadOutput() {
     size_t used = 0;
     bool drained = false;
     while (outputOpen_ && !drained && used < sizeof buffer) {
-      const ssize_t n = read(pty_.master, buffer + used, sizeof buffer - used);
+      const ssize_t n = read(pty_.master.Get(), buffer + used, sizeof buffer - used);
       if (n > 0) {
         used += static_cast<size_t>(n);
       } else if (n < 0 && errno == EAGAIN) {
@@ -58,7 +54,7 @@ void ConsoleWindow::ReadOutput() {
 
 void ConsoleWindow::SendInput() {
   while (!toProgram_.empty() && outputOpen_) {
-    const ssize_t n = write(pty_.master, toProgram_.data(), toProgram_.size());
+    const ssize_t n = write(pty_.master.Get(), toProgram_.data(), toProgram_.size());
     if (n > 0) {
       toProgram_.erase(0, static_cast<size_t>(n));
       continue;
@@ -98,7 +94,7 @@ std::string ConsoleWindow::Caption() const {
 void ConsoleWindow::Resize(int rows, int columns) {
   if (rows == screen_.Rows() && columns == screen_.Columns()) return;
   screen_.Resize(rows, columns);
-  ResizePty(pty_.master, rows, columns);
+  ResizePty(pty_.master.Get(), rows, columns);
 }
 
 void ConsoleWindow::HangUp() {

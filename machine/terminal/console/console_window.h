@@ -20,7 +20,6 @@ namespace machine::terminal {
 class ConsoleWindow final : public DesktopConsole {
  public:
   ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns);
-  ~ConsoleWindow() override;
   ConsoleWindow(const ConsoleWindow&) = delete;
   ConsoleWindow& operator=(const ConsoleWindow&) = delete;
 
@@ -28,7 +27,7 @@ class ConsoleWindow final : public DesktopConsole {
   void Ended(uint32_t exitCode);
 
   // The master side while the program's side may still write; -1 once it has closed.
-  int OutputFd() const { return outputOpen_ ? pty_.master : -1; }
+  int OutputFd() const { return outputOpen_ ? pty_.master.Get() : -1; }
   // Reads what waits on the pty into the screen; closes the output at its end.
   void ReadOutput();
   // The key, as the program's terminal sends it, on its way.

@@ -5,22 +5,20 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <utility>
 
 namespace machine::terminal {
 
 std::optional<Pty> OpenPty(int rows, int columns) {
-  const int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-  if (master < 0) return std::nullopt;
+  host::UniqueFd master(posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  if (!master.Valid()) return std::nullopt;
   char name[128];
-  if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, name, sizeof name) != 0) {
-    const int error = errno;
-    close(master);
-    errno = error;
-    return std::nullopt;
+  if (grantpt(master.Get()) != 0 || unlockpt(master.Get()) != 0 ||
+      ptsname_r(master.Get(), name, sizeof name) != 0) {
+    return std::nullopt;  // errno kept through the close
   }
-  ResizePty(master, rows, columns);
-  return Pty{master, name};
+  ResizePty(master.Get(), rows, columns);
+  return Pty{std::move(master), name};
 }
 
 void ResizePty(int master, int rows, int columns) {

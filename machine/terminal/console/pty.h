@@ -5,10 +5,12 @@
 #include <optional>
 #include <string>
 
+#include "machine/host/unique_fd.h"
+
 namespace machine::terminal {
 
 struct Pty {
-  int master = -1;  // non-blocking, closed on exec
+  host::UniqueFd master;  // non-blocking, closed on exec
   std::string slave;
 };
 

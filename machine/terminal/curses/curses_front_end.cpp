@@ -12,8 +12,8 @@
 
 #include "machine/terminal/console/event_loop.h"
 #include "machine/terminal/curses/curses_desktop.h"
+#include "machine/terminal/window/cell_width.h"
 #include "machine/terminal/window/line_editor.h"
-#include "machine/terminal/window/utf8.h"
 #include "platform/fault.h"
 
 namespace machine::terminal {
@@ -279,10 +279,9 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
       editor.Backspace();
     } else if (k.code != KeyCode::Char) {
       if (k.mods != Modifiers{} || !EditWithKey(editor, k)) beep();  // no key of the line's
-    } else if (k.mods.alt || (!k.byte && IsControl(k.ch))) {
-      beep();
-    } else if (k.byte ? !editor.TypeByte(static_cast<char>(k.ch)) : !editor.Type(k.ch)) {
-      beep();  // the line is full
+    } else if (k.mods.alt || (!k.byte && IsControl(k.ch)) ||
+               (k.byte ? !editor.TypeByte(static_cast<char>(k.ch)) : !editor.Type(k.ch))) {
+      beep();  // no character of the line's, or the line is full
     }
     m.desktop.FollowProgramCursor();
   };

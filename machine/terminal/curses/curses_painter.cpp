@@ -4,7 +4,7 @@
 #include <cwchar>
 
 #include "machine/terminal/desktop/system_menu.h"
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -39,7 +39,8 @@ void Painter::Start(bool utf8) {
   for (int fg = -1; consoleColours_ && fg < 8; ++fg) {
     for (int bg = -1; bg < 8; ++bg) {
       init_pair(static_cast<short>(kConsoleBase + (fg + 1) * 9 + bg + 1),
-                fg < 0 && !defaults ? COLOR_WHITE : fg, bg < 0 && !defaults ? COLOR_BLACK : bg);
+                static_cast<short>(fg < 0 && !defaults ? COLOR_WHITE : fg),
+                static_cast<short>(bg < 0 && !defaults ? COLOR_BLACK : bg));
     }
   }
   init_pair(kTaskBar, COLOR_BLACK, COLOR_WHITE);

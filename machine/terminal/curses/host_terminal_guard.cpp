@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 
 #include "machine/signals/fatal_signals.h"
 
@@ -25,8 +24,6 @@ struct Saved {
 };
 Saved gSaved;
 
-struct sigaction gPrevious[_NSIG];  // by signal number
-
 // Async-signal-safe: only write, read, lseek, dup2, close and tcsetattr.
 void ReleaseStderr() {
   if (gSaved.heldStderr < 0) return;
@@ -35,7 +32,7 @@ void ReleaseStderr() {
   if (lseek(gSaved.heldStderr, 0, SEEK_SET) == 0) {
     ssize_t n;
     while ((n = read(gSaved.heldStderr, buffer, sizeof buffer)) > 0) {
-      WriteAllSignalSafe(STDERR_FILENO, buffer, static_cast<size_t>(n));
+      signals::WriteAllSignalSafe(STDERR_FILENO, buffer, static_cast<size_t>(n));
     }
   }
   close(gSaved.heldStderr);
@@ -45,12 +42,6 @@ void ReleaseStderr() {
 
 void PutSettingsBack() {
   if (gSaved.haveSettings) tcsetattr(gSaved.ttyFd, TCSANOW, &gSaved.settings);
-}
-
-void OnFatalSignal(int sig) {
-  HostTerminalGuard::GiveBackNow();
-  signal(sig, SIG_DFL);
-  raise(sig);
 }
 
 void HoldStderr() {
@@ -68,17 +59,16 @@ void HoldStderr() {
 
 }  // namespace
 
-HostTerminalGuard::HostTerminalGuard(int ttyFd) {
+HostTerminalGuard::HostTerminalGuard(int ttyFd)
+    : giveBack_(signals::FatalStep::GiveBackTerminal, GiveBackNow) {
   gSaved = Saved{};
   gSaved.ttyFd = ttyFd;
   gSaved.haveSettings = tcgetattr(ttyFd, &gSaved.settings) == 0;
   HoldStderr();
-  CatchFatalSignals(OnFatalSignal, gPrevious);
 }
 
 HostTerminalGuard::~HostTerminalGuard() {
   Restore();
-  PutBackFatalSignals(gPrevious);
   gSaved = Saved{};
 }
 
@@ -88,7 +78,7 @@ void HostTerminalGuard::SetResetSequence(std::string_view sequence) {
 }
 
 void HostTerminalGuard::GiveBackNow() {
-  WriteAllSignalSafe(gSaved.ttyFd, gSaved.reset, gSaved.resetLength);
+  signals::WriteAllSignalSafe(gSaved.ttyFd, gSaved.reset, gSaved.resetLength);
   PutSettingsBack();
   ReleaseStderr();
 }

@@ -202,7 +202,8 @@ class Desktop {
   // A press on a caption, sizing corner or scroll-bar thumb drags it until the release, which
   // is also when a box pressed acts.
   struct Drag {
-    enum Kind { None, Move, Size, VerticalThumb, HorizontalThumb, Box, Select } kind = None;
+    enum class Kind { None, Move, Size, VerticalThumb, HorizontalThumb, Box, Select };
+    Kind kind = Kind::None;
     WindowId id = kNoWindow;
     int x = 0, y = 0;
     Rect frame;
@@ -213,7 +214,8 @@ class Desktop {
   WindowId mouseOwner_ = kNoWindow;  // the console whose program took a press
   Menu menu_;
   struct KeyAction {
-    enum Kind { None, Move, Size, Scroll } kind = None;
+    enum class Kind { None, Move, Size, Scroll };
+    Kind kind = Kind::None;
     WindowId id = kNoWindow;
   } keyAction_;
   std::optional<Dialog> messageBox_;

@@ -32,7 +32,7 @@ bool Desktop::Handle(const InputEvent& in) {
   }
   if (question_) return HandleQuestion(in);
   if (menu_.id != kNoWindow) return HandleMenuInput(in);
-  if (keyAction_.kind != KeyAction::None) return HandleKeyAction(in);
+  if (keyAction_.kind != KeyAction::Kind::None) return HandleKeyAction(in);
   if (const Mouse* m = std::get_if<Mouse>(&in)) return HandleMouse(*m);
   const Key& k = std::get<Key>(in);
   if (HandleDesktopKey(k)) return true;
@@ -159,7 +159,8 @@ void Desktop::Choose(MenuCommand command, WindowId id) {
     case MenuCommand::Move:
     case MenuCommand::Size:
       p->wanted = wm_.FrameOf(*p, columns_, rows_);
-      keyAction_ = KeyAction{command == MenuCommand::Move ? KeyAction::Move : KeyAction::Size, id};
+      keyAction_ = KeyAction{
+          command == MenuCommand::Move ? KeyAction::Kind::Move : KeyAction::Kind::Size, id};
       break;
     case MenuCommand::Minimise:
       wm_.Minimise(id);
@@ -186,7 +187,7 @@ void Desktop::Choose(MenuCommand command, WindowId id) {
       SelectAll(id);
       return;
     case MenuCommand::Scroll:
-      keyAction_ = KeyAction{KeyAction::Scroll, id};
+      keyAction_ = KeyAction{KeyAction::Kind::Scroll, id};
       return;
   }
   Relayout();
@@ -200,7 +201,7 @@ bool Desktop::HandleKeyAction(const InputEvent& in) {
     return true;
   }
   if (k == nullptr) return true;
-  if (keyAction_.kind == KeyAction::Scroll) {
+  if (keyAction_.kind == KeyAction::Kind::Scroll) {
     const int page = PageOf(keyAction_.id);
     const int rows = k->code == KeyCode::Up         ? -1
                      : k->code == KeyCode::Down     ? 1
@@ -215,7 +216,7 @@ bool Desktop::HandleKeyAction(const InputEvent& in) {
   const int dx = k->code == KeyCode::Left ? -1 : k->code == KeyCode::Right ? 1 : 0;
   const int dy = k->code == KeyCode::Up ? -1 : k->code == KeyCode::Down ? 1 : 0;
   const Rect f = wm_.FrameOf(*p, columns_, rows_);
-  p->wanted = keyAction_.kind == KeyAction::Move
+  p->wanted = keyAction_.kind == KeyAction::Kind::Move
                   ? Rect{f.x + dx, f.y + dy, f.width, f.height}
                   : SizedFrame(f, Edges{false, true, false, true}, dx, dy);
   Relayout();

@@ -73,10 +73,10 @@ bool Desktop::HandleMouse(const Mouse& m) {
       if (m.button == 0) Press(m.x, m.y);
       break;
     case Mouse::Action::Motion:
-      if (drag_.kind != Drag::None) DragTo(m.x, m.y);
+      if (drag_.kind != Drag::Kind::None) DragTo(m.x, m.y);
       break;
     case Mouse::Action::Release:
-      if (drag_.kind != Drag::None) DragTo(m.x, m.y);
+      if (drag_.kind != Drag::Kind::None) DragTo(m.x, m.y);
       Release(m.x, m.y);
       break;
   }
@@ -99,20 +99,20 @@ void Desktop::Press(int x, int y) {
   const WindowLayout l = LayoutOf(p);
   const Extent e = ExtentOf(id);
   const Hit hit = HitTest(l, p.view, e.lines, e.columns, x, y);
-  drag_ = Drag{Drag::None, id, x, y, l.frame, p.view, hit, Edges{}};
+  drag_ = Drag{Drag::Kind::None, id, x, y, l.frame, p.view, hit, Edges{}};
   const int pageRows = std::max(l.client.height, 1);
   const int pageColumns = std::max(l.client.width, 1);
   switch (hit) {
     case Hit::CloseBox:
     case Hit::MinimiseBox:
     case Hit::MaximiseBox:
-      drag_.kind = Drag::Box;
+      drag_.kind = Drag::Kind::Box;
       break;
     case Hit::Caption:
-      if (!p.maximised) drag_.kind = Drag::Move;
+      if (!p.maximised) drag_.kind = Drag::Kind::Move;
       break;
     case Hit::SizeGrip:
-      if (!p.maximised) drag_.kind = Drag::Size;
+      if (!p.maximised) drag_.kind = Drag::Kind::Size;
       drag_.edges = Edges{false, true, false, true};
       break;
     case Hit::SystemMenuBox:
@@ -128,7 +128,7 @@ void Desktop::Press(int x, int y) {
     case Hit::PageDown:
       if (OnThumb(l.verticalBar, true,
                   ThumbOf(l.verticalBar.height - 2, e.lines, l.client.height, p.view.top), y)) {
-        drag_.kind = Drag::VerticalThumb;
+        drag_.kind = Drag::Kind::VerticalThumb;
       } else {
         ScrollBy(id, hit == Hit::PageUp ? -pageRows : pageRows, 0);
       }
@@ -137,7 +137,7 @@ void Desktop::Press(int x, int y) {
     case Hit::PageRight:
       if (OnThumb(l.horizontalBar, false,
                   ThumbOf(l.horizontalBar.width - 2, e.columns, l.client.width, p.view.left), x)) {
-        drag_.kind = Drag::HorizontalThumb;
+        drag_.kind = Drag::Kind::HorizontalThumb;
       } else {
         ScrollBy(id, 0, hit == Hit::PageLeft ? -pageColumns : pageColumns);
       }
@@ -152,7 +152,7 @@ void Desktop::Press(int x, int y) {
       // A drag selects: in a window whose program does not take the mouse, or with Shift.
       const auto [line, column] = CellAt(p, x, y);
       selection_ = Selection{id, line, column, line, column, false};
-      drag_.kind = Drag::Select;
+      drag_.kind = Drag::Kind::Select;
       break;
     }
     case Hit::Desktop:
@@ -174,7 +174,7 @@ void Desktop::PressEdge(int x, int y) {
     if (!edges.Any()) continue;
     const WindowId id = it->id;
     wm_.Raise(id);
-    drag_ = Drag{Drag::Size, id, x, y, frame, wm_.Find(id)->view, Hit::Desktop, edges};
+    drag_ = Drag{Drag::Kind::Size, id, x, y, frame, wm_.Find(id)->view, Hit::Desktop, edges};
     return;
   }
 }
@@ -194,29 +194,29 @@ void Desktop::DragTo(int x, int y) {
   const Extent e = ExtentOf(drag_.id);
   const WindowLayout l = LayoutOf(*p);
   switch (drag_.kind) {
-    case Drag::Move:
+    case Drag::Kind::Move:
       p->wanted = Rect{f.x + dx, f.y + dy, f.width, f.height};
       break;
-    case Drag::Size:
+    case Drag::Kind::Size:
       p->wanted = SizedFrame(f, drag_.edges, dx, dy);
       break;
-    case Drag::VerticalThumb:
+    case Drag::Kind::VerticalThumb:
       p->view.top =
           ViewForThumb(l.verticalBar.height - 2, e.lines, l.client.height, drag_.view.top, dy);
       break;
-    case Drag::HorizontalThumb:
+    case Drag::Kind::HorizontalThumb:
       p->view.left =
           ViewForThumb(l.horizontalBar.width - 2, e.columns, l.client.width, drag_.view.left, dx);
       break;
-    case Drag::Select: {
+    case Drag::Kind::Select: {
       const auto [line, column] = CellAt(*p, x, y);
       selection_.line = line;
       selection_.column = column;
       p->view = terminal::Follow(p->view, line, column, l.client, e.lines, e.columns);
       return;
     }
-    case Drag::Box:
-    case Drag::None:
+    case Drag::Kind::Box:
+    case Drag::Kind::None:
       return;
   }
   Relayout();
@@ -225,11 +225,11 @@ void Desktop::DragTo(int x, int y) {
 void Desktop::Release(int x, int y) {
   const Drag done = drag_;
   drag_ = Drag{};
-  if (done.kind == Drag::Select && x == done.x && y == done.y) {
+  if (done.kind == Drag::Kind::Select && x == done.x && y == done.y) {
     selection_ = Selection{};  // a click, not a drag
     return;
   }
-  if (done.kind != Drag::Box) return;
+  if (done.kind != Drag::Kind::Box) return;
   Placement* p = wm_.Find(done.id);
   if (p == nullptr) return;
   const Extent e = ExtentOf(done.id);

@@ -14,39 +14,21 @@ std::atomic<HeldOutput*> gArmed{nullptr};
 
 }  // namespace
 
-// Async-signal-safe: write(2) and sigaction(2) alone.
-void HeldOutput::OnFatalSignal(int sig) {
-  const HeldOutput* held = gArmed.load(std::memory_order_acquire);
-  if (held == nullptr) {
-    signal(sig, SIG_DFL);
-    raise(sig);
-    return;
-  }
-  WriteArmedNow();
-  // Then as the process would have gone without us.
-  sigaction(sig, &held->previousActions_[sig], nullptr);
-  raise(sig);
-}
-
+// Async-signal-safe: write(2) alone.
 void HeldOutput::WriteArmedNow() {
   HeldOutput* held = gArmed.load(std::memory_order_acquire);
   // Text being released is partly out already, or stuck on a reader that does not read.
   if (held == nullptr || held->releasing_.load(std::memory_order_acquire)) return;
-  WriteAllSignalSafe(held->fd_, held->data_, held->size_.load(std::memory_order_acquire));
+  signals::WriteAllSignalSafe(held->fd_, held->data_, held->size_.load(std::memory_order_acquire));
   held->size_.store(0, std::memory_order_release);
 }
 
-HeldOutput::HeldOutput(int fd) : fd_(fd), previous_(gArmed.exchange(this)) {
-  for (const int sig : FatalSignals()) {
-    struct sigaction action = {};
-    action.sa_handler = OnFatalSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(sig, &action, &previousActions_[sig]);
-  }
-}
+HeldOutput::HeldOutput(int fd)
+    : fd_(fd),
+      previous_(gArmed.exchange(this)),
+      write_(signals::FatalStep::WriteHeldOutput, WriteArmedNow) {}
 
 HeldOutput::~HeldOutput() {
-  for (const int sig : FatalSignals()) sigaction(sig, &previousActions_[sig], nullptr);
   gArmed.store(previous_, std::memory_order_release);
 }
 
@@ -63,7 +45,7 @@ void HeldOutput::Release(const std::function<void(std::string_view)>& send) {
   static const sigset_t fatal = [] {
     sigset_t set;
     sigemptyset(&set);
-    for (const int sig : FatalSignals()) sigaddset(&set, sig);
+    for (const int sig : signals::FatalSignals()) sigaddset(&set, sig);
     return set;
   }();
   sigset_t saved;

@@ -6,7 +6,8 @@
 
 #include <cerrno>
 
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
+#include "machine/terminal/window/line_editor.h"
 
 namespace machine::terminal {
 namespace {
@@ -43,7 +44,8 @@ PlainFrontEnd::PlainFrontEnd(int inFd, int outFd, int errFd)
       isatty(inFd) && tcgetattr(inFd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-void PlainFrontEnd::Attach(ScreenModel&, EndWatch& ends) {
+void PlainFrontEnd::Attach(ScreenModel& screen, EndWatch& ends) {
+  screen_ = &screen;
   ends_ = &ends;
 }
 
@@ -158,6 +160,8 @@ std::optional<std::string> PlainFrontEnd::ReadLine(size_t maxBytes) {
   Flush();  // the prompt
   std::string line;
   if (NextLine(line, maxBytes) == Got::Interrupted) return std::nullopt;
+  // What the program cannot read is not typed at all, so the echo shows what it gets.
+  line = TypeableLine(screen_->TypingPage(), line, maxBytes);
   const std::string echo = line + "\r\n";
   if (!(inputEchoedByTerminal_ && out_.filter)) Wrote(echo);
   Flush();

@@ -75,6 +75,7 @@ class PlainFrontEnd final : public FrontEnd {
   bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
   EndWatch* ends_ = nullptr;
+  const ScreenModel* screen_ = nullptr;  // for its typing page
   // A failed start is told on standard error, as a shell would.
   win32::StandardErrorConsole consoles_{
       [this](std::string_view outcome) { ToError("reda: " + std::string(outcome) + "\n"); }};

@@ -16,6 +16,10 @@
 
 namespace machine::terminal {
 
+// The end watch belongs to the signal room; every front end reports to it.
+using signals::EndRequest;
+using signals::EndWatch;
+
 // Where the program asked the window to be, in pixels (CW_USEDEFAULT16 for the system's choice).
 struct WindowSettings {
   platform::TermPoint position;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 namespace machine::terminal {
 

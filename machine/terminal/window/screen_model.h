@@ -10,6 +10,7 @@
 
 #include "machine/terminal/window/cell.h"
 #include "machine/terminal/window/row_damage.h"
+#include "machine/text/code_page.h"
 
 namespace machine::terminal {
 
@@ -69,6 +70,11 @@ class ScreenModel final : public CellRows {
   // The title, or "(Inactive <title>)" once the program has ended with the window open.
   const std::string& Caption() const { return caption_; }
 
+  // The code page the program reads typed lines in: typing takes only the characters its ANSI
+  // page holds, and counts the line's room in its bytes.
+  void SetTypingPage(const text::CodePage& page) { typingPage_ = &page; }
+  const text::CodePage& TypingPage() const { return *typingPage_; }
+
  private:
   size_t Index(int row, int column) const {
     return static_cast<size_t>((firstRow_ + row) % lines_) * static_cast<size_t>(columns_) +
@@ -91,6 +97,7 @@ class ScreenModel final : public CellRows {
   std::string caption_;
   bool inactive_ = false;
   RowDamage damage_;
+  const text::CodePage* typingPage_ = &text::CodePage::Utf8();
 };
 
 }  // namespace machine::terminal

@@ -1,4 +1,5 @@
-// Text as the window measures it: the machine's UTF-8 decoding and the cells each character takes.
+// The cells each character takes in the window. The decoding itself is machine/text/utf8's,
+// named here for the window's code.
 #pragma once
 
 #include "machine/text/utf8.h"

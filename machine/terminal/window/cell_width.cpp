@@ -1,4 +1,4 @@
-#include "machine/terminal/window/utf8.h"
+#include "machine/terminal/window/cell_width.h"
 
 #include <wchar.h>
 
