@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <vector>
+
+#include "machine/terminal/console/vt_guard.h"
 
 namespace machine::terminal {
 namespace {
@@ -51,6 +54,14 @@ struct ConsoleScreen::Impl {
   std::deque<std::vector<ConsoleCell>> scrollBack;
   bool cursorVisible = true;
   int rows = 0, columns = 0;
+  VtGuard guard;
+  std::string guarded;  // what of a write passed the guard
+
+  void SetSize(int newRows, int newColumns) {
+    rows = std::max(newRows, 1);
+    columns = std::max(newColumns, kMinColumns);
+    guard.SetColumns(columns);
+  }
 
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto& m = *static_cast<Impl*>(user);
@@ -76,8 +87,7 @@ struct ConsoleScreen::Impl {
 ConsoleScreen::ConsoleScreen(int rows, int columns, std::function<void(std::string_view)> toProgram)
     : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  m.rows = std::max(rows, 1);
-  m.columns = std::max(columns, 1);
+  m.SetSize(rows, columns);
   m.toProgram = std::move(toProgram);
   m.vt = vterm_new(m.rows, m.columns);
   vterm_set_utf8(m.vt, 1);
@@ -96,13 +106,15 @@ ConsoleScreen::~ConsoleScreen() {
 }
 
 void ConsoleScreen::Feed(std::string_view bytes) {
-  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+  Impl& m = *impl_;
+  m.guarded.clear();
+  m.guard.Filter(bytes, m.guarded);
+  vterm_input_write(m.vt, m.guarded.data(), m.guarded.size());
 }
 
 void ConsoleScreen::Resize(int rows, int columns) {
   Impl& m = *impl_;
-  m.rows = std::max(rows, 1);
-  m.columns = std::max(columns, 1);
+  m.SetSize(rows, columns);
   vterm_set_size(m.vt, m.rows, m.columns);
 }
 

@@ -45,7 +45,9 @@ class ConsoleScreen {
   ConsoleScreen(const ConsoleScreen&) = delete;
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
+  // What the program writes, through the VT guard.
   void Feed(std::string_view bytes);
+  // At least kMinColumns: libvterm cannot hold a wide character in fewer.
   void Resize(int rows, int columns);
 
   int Rows() const;
@@ -61,6 +63,7 @@ class ConsoleScreen {
   void TypeKey(ConsoleKey key, bool shift = false, bool ctrl = false, int function = 0);
 
   static constexpr int kScrollBackLines = 2000;
+  static constexpr int kMinColumns = 2;
 
  private:
   struct Impl;

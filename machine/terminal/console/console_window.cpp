@@ -68,7 +68,7 @@ std::string ConsoleWindow::Caption() const {
 void ConsoleWindow::Resize(int rows, int columns) {
   if (rows == screen_.Rows() && columns == screen_.Columns()) return;
   screen_.Resize(rows, columns);
-  ResizePty(pty_.master, rows, columns);
+  ResizePty(pty_.master, screen_.Rows(), screen_.Columns());  // the size the screen took
 }
 
 void ConsoleWindow::HangUp() {
