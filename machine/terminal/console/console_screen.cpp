@@ -116,6 +116,14 @@ void ConsoleScreen::Resize(int rows, int columns) {
   Impl& m = *impl_;
   m.SetSize(rows, columns);
   vterm_set_size(m.vt, m.rows, m.columns);
+  // libvterm keeps a scrolling region that no longer fits and later scrolls by a negative
+  // count; the region goes back to the whole screen, as tmux does on a resize, and the cursor
+  // stays where it was (DECSTBM homes it).
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(m.vt), &pos);
+  const std::string reset =
+      "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+  vterm_input_write(m.vt, reset.data(), reset.size());
 }
 
 int ConsoleScreen::Rows() const {

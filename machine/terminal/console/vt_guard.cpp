@@ -225,8 +225,12 @@ void VtGuard::AppendSequenceBody(std::string& out) const {
 void VtGuard::DispatchEscape(unsigned char final, std::string& out) {
   state_ = State::Ground;
   lastText_.clear();
-  // ST ends only strings, and each string passed on carries its own.
-  if (bad_ || (final == '\\' && intermediates_.empty())) return;
+  // ST ends only strings, and each string passed on carries its own. libvterm takes a CSI's or
+  // a string's introducer as one even after an intermediate (ESC ( [ b would be REP).
+  const bool introducer =
+      std::string_view("[]PX^_").find(static_cast<char>(final)) != std::string_view::npos;
+  if (bad_ || (final == '\\' && intermediates_.empty()) || (introducer && !intermediates_.empty()))
+    return;
   out.push_back(static_cast<char>(kEsc));
   out += intermediates_;
   out.push_back(static_cast<char>(final));
@@ -269,9 +273,17 @@ void VtGuard::Put(unsigned char byte) {
   }
 }
 
+// The DCS requests libvterm answers (DECRQSS for SGR, DECSTBM, DECSLRM, DECSCUSR and DECSCA);
+// it answers any other with a format that reads an argument it was not given.
+bool VtGuard::KnownDcs() const {
+  static constexpr std::string_view kRequests[] = {"qm", "qr", "qs", "q q", "q\"q"};
+  return private_ == 0 && params_.empty() && value_ < 0 && intermediates_ == "$" &&
+         std::find(std::begin(kRequests), std::end(kRequests), string_) != std::end(kRequests);
+}
+
 void VtGuard::EndString(std::string& out) {
   lastText_.clear();
-  if (bad_) return;
+  if (bad_ || (state_ == State::DcsPassthrough && !KnownDcs())) return;
   out.push_back(static_cast<char>(kEsc));
   out.push_back(state_ == State::OscString ? ']' : 'P');
   if (state_ == State::DcsPassthrough) AppendSequenceBody(out);

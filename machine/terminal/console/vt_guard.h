@@ -7,7 +7,8 @@
 //   each at most kMaxParameterValue, one private marker and at most kMaxIntermediates;
 // - REP (CSI Ps b) never: it is written out as copies of the character before it, up to the
 //   screen's width, and dropped when no character comes right before it;
-// - DCS and OSC strings of at most kMaxStringBytes; SOS, PM and APC strings not at all.
+// - OSC strings of at most kMaxStringBytes; of DCS only the status requests libvterm answers;
+//   SOS, PM and APC strings not at all.
 // A sequence may arrive split over writes.
 #pragma once
 
@@ -61,6 +62,7 @@ class VtGuard {
   void DispatchCsi(unsigned char final, std::string& out);
   void Repeat(std::string& out);
   void Put(unsigned char byte);
+  bool KnownDcs() const;
   void EndString(std::string& out);
 
   State state_ = State::Ground;
