@@ -2,6 +2,7 @@
 // send-keys, the screen comes back with capture-pane.
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -292,5 +293,40 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   EXPECT_EQ(code, "255") << tmux.Screen();
 }
 
+// A program that writes without pause takes no more than its turn: the program's window and
+// another console answer meanwhile, and Ctrl+C in the flooding console ends its program.
+TEST(FullScreenWindow, AFloodingConsoleLeavesTheDesktopLive) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-flood");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("yes Enter");
+  ASSERT_TRUE(tmux.WaitFor("[-] yes")) << tmux.Screen();
+  tmux.Keys("F6");
+  tmux.Keys("nothing Enter");
+  tmux.Keys(ShellQuoted("sh -c \"echo second-o''k; exec cat\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("second-ok")) << tmux.Screen();
+  tmux.Keys("typed Enter");
+  const auto echoed = [&] {
+    const std::string now = tmux.Screen();
+    const size_t first = now.find("typed");
+    return first != std::string::npos && now.find("typed", first + 1) != std::string::npos;
+  };
+  for (int i = 0; i < 100 && !echoed(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(echoed()) << "cat answers beside the flood\n" << tmux.Screen();
+
+  // A click on its task-bar button brings the flooding console to the front.
+  const std::string screen = tmux.Screen();
+  const size_t button = screen.rfind("[yes ");
+  ASSERT_NE(button, std::string::npos) << screen;
+  const size_t lineStart = screen.rfind('\n', button) + 1;
+  const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + button, '\n'));
+  const int column = static_cast<int>(button - lineStart) + 2;
+  tmux.Mouse({{0, column, row}, {3, column, row}});
+  ASSERT_TRUE(tmux.WaitForInsteadOf("[-] yes", "[-] sh")) << tmux.Screen();
+  tmux.Keys("C-c");
+  EXPECT_TRUE(tmux.WaitFor("(Finished, exit 130) yes")) << tmux.Screen();
+}
 }  // namespace
 }  // namespace e2e

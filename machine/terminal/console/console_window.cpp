@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace machine::terminal {
@@ -10,7 +11,7 @@ namespace machine::terminal {
 ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns)
     : pty_(std::move(pty)),
       commandLine_(std::move(commandLine)),
-      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
+      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.Push(bytes); }) {}
 
 ConsoleWindow::~ConsoleWindow() {
   if (pty_.master >= 0) close(pty_.master);
@@ -33,10 +34,12 @@ bool ConsoleWindow::EndedSilently() const {
 
 void ConsoleWindow::ReadOutput() {
   char buffer[16384];
-  while (outputOpen_) {
-    const ssize_t n = read(pty_.master, buffer, sizeof buffer);
+  size_t budget = kReadBudget;
+  while (outputOpen_ && budget > 0) {
+    const ssize_t n = read(pty_.master, buffer, std::min(sizeof buffer, budget));
     if (n > 0) {
       wrote_ = news_ = true;
+      budget -= static_cast<size_t>(n);
       screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
       continue;
     }
@@ -47,17 +50,9 @@ void ConsoleWindow::ReadOutput() {
 }
 
 void ConsoleWindow::SendInput() {
-  while (!toProgram_.empty() && outputOpen_) {
-    const ssize_t n = write(pty_.master, toProgram_.data(), toProgram_.size());
-    if (n > 0) {
-      toProgram_.erase(0, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    break;
+  if (!outputOpen_ || toProgram_.WriteTo(pty_.master) == ProgramInput::Sent::Failed) {
+    toProgram_.Clear();  // nobody reads them any more
   }
-  if (!outputOpen_) toProgram_.clear();  // nobody reads them any more
 }
 
 std::string ConsoleWindow::Caption() const {

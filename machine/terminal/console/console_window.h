@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "machine/terminal/console/console_screen.h"
+#include "machine/terminal/console/program_input.h"
 #include "machine/terminal/console/pty.h"
 
 namespace machine::terminal {
@@ -31,12 +32,15 @@ class ConsoleWindow {
 
   // The master side while the program's side may still write; -1 once it has closed.
   int OutputFd() const { return outputOpen_ ? pty_.master : -1; }
-  // Reads what waits on the pty into the screen; closes the output at its end.
+  // Reads what waits on the pty into the screen, at most kReadBudget bytes, so that a program
+  // that writes without pause leaves the loop its turns; closes the output at its end.
   void ReadOutput();
+  static constexpr size_t kReadBudget = 64 * 1024;
   // Bytes typed as they are, past the terminal's keyboard encoding.
-  void Type(std::string_view bytes) { toProgram_.append(bytes); }
+  void Type(std::string_view bytes) { toProgram_.Push(bytes); }
   // Whether keys wait to go to the program, and sends what it will take of them.
-  bool InputWaiting() const { return !toProgram_.empty(); }
+  bool InputWaiting() const { return !toProgram_.Empty(); }
+  const ProgramInput& Input() const { return toProgram_; }
   void SendInput();
 
   bool Running() const { return !exitCode_; }
@@ -63,7 +67,7 @@ class ConsoleWindow {
   Pty pty_;
   std::string commandLine_;
   ConsoleScreen screen_;
-  std::string toProgram_;
+  ProgramInput toProgram_;
   pid_t pid_ = -1;
   bool outputOpen_ = true;
   bool wrote_ = false;

@@ -118,8 +118,16 @@ void CursesFrontEnd::Impl::RunEvents(int timeoutMs, bool withInput) {
 }
 
 void CursesFrontEnd::Impl::Wait() {
-  Paint();
-  RunEvents(-1, true);
+  // Frames at the terminal's pace: one at once when the last is older than the interval, else
+  // the wait ends when the next is due. A console that writes without pause then costs a frame
+  // per interval, not one per read.
+  const auto due = lastPaint + kPaintInterval - Clock::now();
+  if (due <= Clock::duration::zero()) {
+    Paint();
+    RunEvents(-1, true);
+  } else {
+    RunEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()), true);
+  }
 }
 
 bool CursesFrontEnd::Impl::HostHungUp() const {
