@@ -1,6 +1,5 @@
 #include "machine/terminal/console/console_window.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -64,10 +63,6 @@ void ConsoleWindow::Resize(int rows, int columns) {
   if (rows == screen_.Rows() && columns == screen_.Columns()) return;
   screen_.Resize(rows, columns);
   ResizePty(pty_.master, screen_.Rows(), screen_.Columns());  // the size the screen took
-}
-
-void ConsoleWindow::HangUp() {
-  if (Running() && pid_ > 0) kill(-pid_, SIGHUP);
 }
 
 }  // namespace machine::terminal

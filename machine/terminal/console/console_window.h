@@ -60,8 +60,8 @@ class ConsoleWindow {
   const ConsoleScreen& Screen() const { return screen_; }
   // The screen and the pty take the new size; the program gets SIGWINCH.
   void Resize(int rows, int columns);
-  // SIGHUP to the program's process group, as closing a console does; nothing once it ended.
-  void HangUp();
+  // The program's process group (its own session's), -1 before it started.
+  pid_t Group() const { return pid_; }
 
  private:
   Pty pty_;

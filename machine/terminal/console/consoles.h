@@ -10,6 +10,7 @@
 
 #include "machine/terminal/console/console_window.h"
 #include "machine/terminal/console/event_loop.h"
+#include "machine/terminal/console/hang_ups.h"
 #include "machine/terminal/desktop/window_manager.h"
 #include "machine/win32/process/console_host.h"
 
@@ -18,22 +19,26 @@ namespace machine::terminal {
 class Consoles final : public win32::ConsoleHost {
  public:
   Consoles() = default;
-  // Hangs up every program still running on one of them.
+  // Hangs up every program still on one of them.
   ~Consoles() override;
 
   void Watch(win32::ChildEnds& children) override { children_ = &children; }
   win32::ConsoleStart Start(win32::SpawnRequest program, std::string_view commandLine) override;
 
-  // Every console's output and waiting keys, and the children's ends, for the next wait.
+  // Every console's output and waiting keys, and the children's ends, for the next wait; kills
+  // what is left of programs hung up whose grace is over.
   void AddSources(EventLoop& loop);
+  // Until the next hung-up program's grace ends, -1 with none.
+  int MillisecondsToNextKill() const { return hangUps_.MillisecondsToNext(); }
   ConsoleWindow* Find(WindowId id);
   const ConsoleWindow* Find(WindowId id) const;
   const std::map<WindowId, std::unique_ptr<ConsoleWindow>>& All() const { return windows_; }
-  // The window goes; its program, if it still runs, gets SIGHUP.
+  // The window goes; its program's process group gets SIGHUP, and SIGKILL after the grace.
   void Close(WindowId id);
   void HangUpAll();
-  // Reaps the children as they end, for `limit` at most: those just hung up go before reda.
-  void ReapFor(std::chrono::milliseconds limit);
+  // Before reda goes: every program hung up, reaped as they end, and what is left of them after
+  // their grace killed, so that none outlives reda.
+  void EndAll();
   bool AnyRunning() const;
 
   static constexpr WindowId kFirstId = 1;  // below it: the program's own window
@@ -42,6 +47,7 @@ class Consoles final : public win32::ConsoleHost {
   std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
   WindowId nextId_ = kFirstId;
   win32::ChildEnds* children_ = nullptr;
+  HangUps hangUps_;
   // The end handlers hold it weakly: the children may be reaped after the consoles have gone.
   std::shared_ptr<Consoles*> self_ = std::make_shared<Consoles*>(this);
 };

@@ -133,7 +133,7 @@ void CursesFrontEnd::Impl::UpdateConsoles() {
 }
 
 int CursesFrontEnd::Impl::NextDeadline() const {
-  int timeout = -1;
+  int timeout = consoles.MillisecondsToNextKill();
   for (const auto& [id, w] : consoles.All()) {
     if (wm.Has(id) || !w->Running()) continue;
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(

@@ -349,9 +349,8 @@ void CursesFrontEnd::Destroy() {
       m.Wait();
     }
   }
-  if (m.HostHungUp()) m.consoles.HangUpAll();
   m.StopScreen();
-  m.consoles.ReapFor(std::chrono::milliseconds(250));
+  m.consoles.EndAll();
 }
 
 }  // namespace machine::terminal
