@@ -367,7 +367,8 @@ bool FolderIndex::TakeDetails() const {
     StatEntries(
         fd, count, [&](size_t i) { return Name(i).data(); }, take);
     close(fd);
-  } else {  // gone since it was read: the next call sees that
+  } else {  // gone since it was read, which the next call sees, or failed
+    if (errno != ENOENT && errno != ENOTDIR) detailsError_ = FolderOpenError(errno);
     for (size_t i = 0; i < count; ++i) take(i, nullptr);
   }
   AssignAliases(inodes.get());
