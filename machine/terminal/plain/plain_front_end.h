@@ -16,6 +16,7 @@
 #include <string>
 
 #include "machine/terminal/plain/held_output.h"
+#include "machine/terminal/plain/relayed_output.h"
 #include "machine/terminal/window/front_end.h"
 #include "machine/terminal/window/message_box.h"
 #include "machine/terminal/window/visible_text.h"
@@ -40,8 +41,9 @@ class PlainFrontEnd final : public FrontEnd {
                           int16_t answer) override;
   void WaitUntilClosed() override {}
   void Destroy() override { Flush(); }
-  // Started programs write to standard error; their ends are reaped while a line is awaited.
-  win32::ConsoleHost* Consoles() override { return &consoles_; }
+  // Started programs write to standard error (through a pipe whose text is shown escaped where
+  // it is a terminal); their ends are reaped, and their output relayed, while a line is awaited.
+  win32::ConsoleHost* Consoles() override;
 
  private:
   struct Stream {
@@ -60,6 +62,7 @@ class PlainFrontEnd final : public FrontEnd {
   // a character boundary. What lies past the room is dropped as it arrives, so a line that never
   // ends takes constant memory and linear time.
   Got NextLine(std::string& line, size_t room);
+  win32::ChildEnds* Children() const;
   // Adds what was read to `pending_`, keeping at most `keep` bytes of the line being read.
   void Take(std::string_view bytes, size_t keep);
 
@@ -72,6 +75,7 @@ class PlainFrontEnd final : public FrontEnd {
   bool inputEnded_ = false;
   EndWatch* ends_ = nullptr;
   win32::StandardErrorConsole consoles_;
+  std::optional<RelayedOutput> relayed_;  // where standard error is a terminal
 };
 
 }  // namespace machine::terminal
