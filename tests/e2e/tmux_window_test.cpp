@@ -83,6 +83,12 @@ class TmuxSession {
     return false;
   }
   void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
+  // A tmux format of the pane, such as "#{pane_pid}".
+  std::string Format(const std::string& format) {
+    std::string value;
+    Shell(tmux_ + "display -p " + ShellQuoted(format), &value);
+    return value.substr(0, value.find('\n'));
+  }
   void Resize(int columns, int rows) {
     Shell(tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
   }
@@ -328,5 +334,25 @@ TEST(FullScreenWindow, AFloodingConsoleLeavesTheDesktopLive) {
   tmux.Keys("C-c");
   EXPECT_TRUE(tmux.WaitFor("(Finished, exit 130) yes")) << tmux.Screen();
 }
+// Stopped and continued, the desktop gets its mouse mode back: motion while a button is held.
+TEST(FullScreenWindow, AStopAndContinueKeepTheMouseMode) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-stop");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
+                   ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  const std::string flags = "#{mouse_standard_flag}#{mouse_button_flag}";
+  ASSERT_EQ(tmux.Format(flags), "01");
+  std::string pid;
+  ASSERT_TRUE(Shell("pgrep -P " + tmux.Format("#{pane_pid}"), &pid));
+  pid = pid.substr(0, pid.find('\n'));
+  // Where nothing can stop reda (no shell with job control) curses takes the screen back at once.
+  ASSERT_TRUE(Shell("kill -TSTP " + pid));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(Shell("kill -CONT " + pid));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(tmux.Format(flags), "01");
+}
+
 }  // namespace
 }  // namespace e2e

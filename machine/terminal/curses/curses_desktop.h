@@ -19,6 +19,7 @@
 #include "machine/terminal/curses/curses_painter.h"
 #include "machine/terminal/curses/host_terminal_guard.h"
 #include "machine/terminal/curses/interrupt_key.h"
+#include "machine/terminal/curses/resume_watch.h"
 #include "machine/terminal/desktop/layout.h"
 #include "machine/terminal/desktop/system_menu.h"
 #include "machine/terminal/desktop/window_manager.h"
@@ -69,6 +70,8 @@ struct CursesFrontEnd::Impl {
   bool programEnded = false;
   bool hostGone = false;
   uint32_t resizesSeen = 0;
+  std::optional<ResumeWatch> resumeWatch;  // while the screen is up
+  uint32_t resumesSeen = 0;
   std::deque<Input> typeAhead;
   Clock::time_point lastPump, lastPaint;
   InterruptKey interruptKey{STDIN_FILENO};
@@ -125,6 +128,8 @@ struct CursesFrontEnd::Impl {
   ~Impl();
   void StartScreen();
   void StopScreen();
+  // Mouse reporting in the mode the desktop needs (1002: motion while a button is held).
+  void ReportDrags();
   void CheckResize();
   // Each window keeps its cursor in view on the new screen.
   void AfterScreenResize();

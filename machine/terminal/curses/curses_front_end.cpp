@@ -64,17 +64,24 @@ void CursesFrontEnd::Impl::StartScreen() {
                 BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
             nullptr);
   mouseinterval(0);
-  // Motion reports while a button is held, for the live feedback of a drag.
-  std::fputs("\033[?1002h", stdout);
-  std::fflush(stdout);
+  ReportDrags();
+  resumeWatch.emplace();
+  resumesSeen = resumeWatch->Resumes();
   painter.Start(utf8);
   guard->SetResetSequence(ResetSequence());
   resizesSeen = ends->Resizes();
 }
 
+void CursesFrontEnd::Impl::ReportDrags() {
+  // Motion reports while a button is held, for the live feedback of a drag.
+  std::fputs("\033[?1002h", stdout);
+  std::fflush(stdout);
+}
+
 void CursesFrontEnd::Impl::StopScreen() {
   if (term == nullptr) return;
   interruptKey.Signals(false);
+  resumeWatch.reset();
   endwin();
   delscreen(term);
   term = nullptr;
@@ -115,6 +122,10 @@ void CursesFrontEnd::Impl::RunEvents(int timeoutMs, bool withInput) {
   loop.Run(timeoutMs);
   UpdateConsoles();
   CheckResize();
+  if (resumeWatch && resumeWatch->Resumes() != resumesSeen) {  // after a stop
+    resumesSeen = resumeWatch->Resumes();
+    ReportDrags();
+  }
 }
 
 void CursesFrontEnd::Impl::Wait() {
