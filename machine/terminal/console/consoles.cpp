@@ -69,10 +69,11 @@ void Consoles::HangUpAll() {
   for (auto& [id, window] : windows_) hangUps_.HangUp(window->Group());
 }
 
-void Consoles::EndAll() {
+void Consoles::EndAll(std::chrono::milliseconds within) {
   // Members of a group are not all our children, so their going is looked at this often.
   constexpr int kLookMs = 20;
   HangUpAll();
+  hangUps_.CutGraceTo(HangUps::Clock::now() + within);
   while (true) {
     if (children_ != nullptr) children_->ReapEnded();
     hangUps_.KillOverdue();

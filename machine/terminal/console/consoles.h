@@ -37,8 +37,8 @@ class Consoles final : public win32::ConsoleHost {
   void Close(WindowId id);
   void HangUpAll();
   // Before reda goes: every program hung up, reaped as they end, and what is left of them after
-  // their grace killed, so that none outlives reda.
-  void EndAll();
+  // their grace, or `within` at most, killed, so that none outlives reda.
+  void EndAll(std::chrono::milliseconds within);
   bool AnyRunning() const;
 
   static constexpr WindowId kFirstId = 1;  // below it: the program's own window

@@ -32,9 +32,8 @@ void HangUps::KillOverdue(Clock::time_point now) {
   });
 }
 
-void HangUps::KillAll() {
-  for (const Group& g : groups_) kill(-g.id, SIGKILL);
-  groups_.clear();
+void HangUps::CutGraceTo(Clock::time_point at) {
+  for (Group& g : groups_) g.killAt = std::min(g.killAt, at);
 }
 
 int HangUps::MillisecondsToNext(Clock::time_point now) const {

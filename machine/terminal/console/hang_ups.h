@@ -20,8 +20,8 @@ class HangUps {
   // SIGKILL to the groups whose grace is over; forgets the groups that are gone. A group's
   // leader that has ended must have been reaped for its group to count as gone.
   void KillOverdue(Clock::time_point now = Clock::now());
-  // SIGKILL to every group still there, grace or not.
-  void KillAll();
+  // No grace goes past `at`.
+  void CutGraceTo(Clock::time_point at);
   bool Empty() const { return groups_.empty(); }
   // Until the next grace ends (0 when one is over), -1 with none.
   int MillisecondsToNext(Clock::time_point now = Clock::now()) const;

@@ -361,7 +361,11 @@ void CursesFrontEnd::Destroy() {
     }
   }
   m.StopScreen();
-  m.consoles.EndAll();
+  // After a hang-up the end deadline leaves no time for the grace: reda goes within it.
+  constexpr auto kHungUpGrace = std::chrono::milliseconds(100);
+  m.consoles.EndAll(m.HostHungUp()
+                        ? kHungUpGrace
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(HangUps::kGrace));
 }
 
 }  // namespace machine::terminal
