@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <vector>
 
 #include "machine/terminal/window/utf8.h"
@@ -98,6 +99,13 @@ bool PlainFrontEnd::Flush() {
   held_.Release([&](std::string_view bytes) { Send(out_, bytes); });
   if (relayed_) relayed_->Relay();
   return !out_.broken;
+}
+
+void PlainFrontEnd::Destroy() {
+  Flush();
+  // Programs started last may still be writing what they end with.
+  constexpr auto kLastOutput = std::chrono::milliseconds(250);
+  if (relayed_) relayed_->Drain(kLastOutput);
 }
 
 win32::ConsoleHost* PlainFrontEnd::Consoles() {

@@ -40,7 +40,7 @@ class PlainFrontEnd final : public FrontEnd {
   void ShowScriptedAnswer(std::string_view text, std::string_view caption, uint16_t style,
                           int16_t answer) override;
   void WaitUntilClosed() override {}
-  void Destroy() override { Flush(); }
+  void Destroy() override;
   // Started programs write to standard error (through a pipe whose text is shown escaped where
   // it is a terminal); their ends are reaped, and their output relayed, while a line is awaited.
   win32::ConsoleHost* Consoles() override;

@@ -52,4 +52,18 @@ void RelayedOutput::Relay() {
   });
 }
 
+void RelayedOutput::Drain(std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  Relay();
+  while (!pipes_.empty()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return;
+    std::vector<pollfd> fds;
+    AddFds(fds);
+    poll(fds.data(), fds.size(), static_cast<int>(left.count()));
+    Relay();
+  }
+}
+
 }  // namespace machine::terminal

@@ -7,6 +7,7 @@
 
 #include <poll.h>
 
+#include <chrono>
 #include <functional>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,9 @@ class RelayedOutput final : public win32::ConsoleHost {
   // Shows what waits on every pipe (a bounded amount of each), without waiting; closes those
   // whose writers have all gone.
   void Relay();
+  // Relays until every pipe has ended or `limit` has passed: what a program that has just ended
+  // wrote still shows when reda ends after it.
+  void Drain(std::chrono::milliseconds limit);
 
   static constexpr size_t kReadBudget = 64 * 1024;
 
