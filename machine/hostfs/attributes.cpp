@@ -5,6 +5,7 @@
 
 #include <cerrno>
 
+#include "machine/hostfs/dos_attrib.h"
 #include "platform/dos_records.h"
 
 namespace machine::hostfs {
@@ -34,6 +35,7 @@ Result<HostStat> StatHostAt(int dirFd, const char* name) {
   out.writeTime = TimeOf(st.stx_mtime);
   out.hasBirthTime = (st.stx_mask & STATX_BTIME) != 0;
   if (out.hasBirthTime) out.birthTime = TimeOf(st.stx_btime);
+  out.dosAttrib = ReadDosAttrib(dirFd, name);
   return out;
 }
 
@@ -50,6 +52,18 @@ uint32_t Win32Attributes(std::string_view name, mode_t mode) {
     attributes |= platform::FILE_ATTRIBUTE_HIDDEN;
   }
   // Windows reports an entry without any other attribute as NORMAL (a device or socket here).
+  return attributes ? attributes : platform::FILE_ATTRIBUTE_NORMAL;
+}
+
+uint32_t Win32Attributes(std::string_view name, const HostStat& st) {
+  if (!st.dosAttrib) return Win32Attributes(name, st.mode);
+  constexpr uint32_t kKept = platform::FILE_ATTRIBUTE_HIDDEN | platform::FILE_ATTRIBUTE_SYSTEM |
+                             platform::FILE_ATTRIBUTE_ARCHIVE;
+  const uint32_t fromMode = Win32Attributes("", st.mode) & (platform::FILE_ATTRIBUTE_DIRECTORY |
+                                                            platform::FILE_ATTRIBUTE_READONLY);
+  const uint32_t readOnly =
+      S_ISDIR(st.mode) ? *st.dosAttrib & platform::FILE_ATTRIBUTE_READONLY : 0;
+  const uint32_t attributes = fromMode | readOnly | (*st.dosAttrib & kKept);
   return attributes ? attributes : platform::FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -91,7 +105,7 @@ uint32_t DosPackedTime(const timespec& t) {
 
 EntryInfo EntryInfoOf(std::string_view name, const HostStat& st) {
   EntryInfo info;
-  info.attributes = Win32Attributes(name, st.mode);
+  info.attributes = Win32Attributes(name, st);
   info.size = S_ISDIR(st.mode) ? 0 : st.size;
   info.creationTime = FileTimeOf(st.hasBirthTime ? st.birthTime : st.writeTime);
   info.lastAccessTime = FileTimeOf(st.accessTime);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string_view>
 
 #include "machine/hostfs/result.h"
@@ -20,6 +21,7 @@ struct HostStat {
   timespec birthTime{};  // zero when the host keeps none
   timespec accessTime{}, writeTime{};
   bool hasBirthTime = false;
+  std::optional<uint32_t> dosAttrib;  // the attributes kept in user.DOSATTRIB, where set
 };
 
 // stat(2) of the path, falling back to lstat(2) for a dangling link; birth time where statx
@@ -31,6 +33,10 @@ Result<HostStat> StatHostAt(int dirFd, const char* name);
 // Directory 0x10; archive 0x20 for a regular file; read-only 0x01 without any write permission
 // bit; hidden 0x02 for a name starting with '.' other than "." and "..".
 uint32_t Win32Attributes(std::string_view name, mode_t mode);
+// The same where the entry keeps no attributes of its own; where it does, those for hidden,
+// system and archive (and a folder's read-only) beside the mode's folder and read-only bits,
+// NORMAL when that leaves none.
+uint32_t Win32Attributes(std::string_view name, const HostStat& st);
 // The DOS attribute byte of Win32 attributes (the six DOS bits).
 uint8_t DosAttributes(uint32_t win32Attributes);
 

@@ -508,7 +508,7 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
     const std::string_view name = entry ? index.entries()[i].name : kDots[pos];
     const std::string_view shortName = entry ? index.ShortName(i) : kDots[pos];
     const uint8_t attr =
-        entry ? DosAttributes(Win32Attributes(name, index.Stat(i).mode)) : platform::faDirectory;
+        entry ? DosAttributes(Win32Attributes(name, index.Stat(i))) : platform::faDirectory;
     if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {
       continue;
     }

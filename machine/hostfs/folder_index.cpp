@@ -296,8 +296,13 @@ void FolderIndex::Keep(size_t i, const HostStat& st) const {
   }
   kept.size = st.size;
   kept.mode = static_cast<uint16_t>(st.mode);
-  kept.flags =
-      static_cast<uint8_t>((st.hasBirthTime ? kHasBirthTime : 0) | (aside ? kTimesAside : 0));
+  kept.flags = static_cast<uint8_t>((st.hasBirthTime ? kHasBirthTime : 0) |
+                                    (aside ? kTimesAside : 0) | (st.dosAttrib ? kHasDosAttrib : 0));
+  // Only the bits an entry's attributes take from it (hostfs/attributes.h) are kept.
+  constexpr uint32_t kKeptBits = platform::FILE_ATTRIBUTE_READONLY |
+                                 platform::FILE_ATTRIBUTE_HIDDEN | platform::FILE_ATTRIBUTE_SYSTEM |
+                                 platform::FILE_ATTRIBUTE_ARCHIVE;
+  kept.dosAttrib = static_cast<uint8_t>(st.dosAttrib.value_or(0) & kKeptBits);
   if (aside) {
     std::lock_guard<std::mutex> lock(timesAsideMutex_);
     timesAside_[static_cast<uint32_t>(i)] = {times[0], times[1], times[2]};
@@ -470,6 +475,7 @@ HostStat FolderIndex::Stat(size_t i) const {
   st.accessTime = TimeOf(i, 1);
   st.writeTime = TimeOf(i, 2);
   st.hasBirthTime = kept.flags & kHasBirthTime;
+  if (kept.flags & kHasDosAttrib) st.dosAttrib = kept.dosAttrib;
   return st;
 }
 

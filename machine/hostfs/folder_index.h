@@ -132,10 +132,11 @@ class FolderIndex {
     uint64_t size;
     uint16_t mode;  // type and permission bits take 16
     uint8_t flags;
+    uint8_t dosAttrib;  // the kept DOS attributes (read-only, hidden, system, archive)
   };
 #pragma pack(pop)
   static_assert(sizeof(KeptStat) == 36, "a million entries' stats in 36 MB");
-  static constexpr uint8_t kHasBirthTime = 1, kTimesAside = 2;
+  static constexpr uint8_t kHasBirthTime = 1, kTimesAside = 2, kHasDosAttrib = 4;
 
   // stats_[i] from `st`; may be called from several threads for different entries.
   void Keep(size_t i, const HostStat& st) const;

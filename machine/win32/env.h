@@ -17,6 +17,7 @@
 #include "machine/win32/errors.h"
 #include "machine/win32/gdi32/surface.h"
 #include "machine/win32/handle_table.h"
+#include "machine/win32/kernel32/share_table.h"
 #include "machine/win32/process/launcher.h"
 #include "machine/win32/user32/window_access.h"
 #include "platform/memory.h"
@@ -37,10 +38,12 @@ class Env {
   WindowAccess& windows;
 
   uint32_t lastError = ERROR_SUCCESS;
+  ShareTable shares;  // before the handles, whose open files leave it as they close
   HandleTable handles;
   Surface surface;
   Launcher launcher;
-  uint32_t stockPen;  // BLACK_PEN, selected into every new device context
+  uint32_t stockPen;     // BLACK_PEN, selected into every new device context
+  uint32_t nullPen = 0;  // NULL_PEN, made when first asked for
 
   // Sets the last error and gives `result`, for `return env.Fail(ERROR_X);`.
   uint32_t Fail(uint32_t error, uint32_t result = 0) {

@@ -46,5 +46,6 @@ inline constexpr WinError ERROR_NOACCESS = static_cast<WinError>(998);
 inline constexpr WinError ERROR_POSSIBLE_DEADLOCK = static_cast<WinError>(1131);
 inline constexpr WinError ERROR_NO_ASSOCIATION = static_cast<WinError>(1155);
 inline constexpr WinError ERROR_INVALID_WINDOW_HANDLE = static_cast<WinError>(1400);
+inline constexpr WinError ERROR_INVALID_USER_BUFFER = static_cast<WinError>(1784);
 
 }  // namespace machine::win32

@@ -14,6 +14,12 @@ uint32_t HandleOf(uint32_t slot, uint16_t generation) {
   return static_cast<uint32_t>(generation) << kGenerationShift | (slot + 1) << 2;
 }
 
+// The low two bits of a kernel object's handle are the caller's to tag, and ignored, as
+// Windows ignores them; a GDI object's handle is taken whole.
+bool IsKernelKind(HandleKind kind) {
+  return kind != HandleKind::Pen && kind != HandleKind::DeviceContext;
+}
+
 }  // namespace
 
 uint32_t HandleTable::Add(std::unique_ptr<HandleObject> object) {
@@ -32,12 +38,13 @@ uint32_t HandleTable::Add(std::unique_ptr<HandleObject> object) {
   return HandleOf(slot, slots_[slot].generation);
 }
 
-long HandleTable::SlotOf(uint32_t handle) const {
-  if ((handle & 3) != 0) return -1;
+long HandleTable::SlotOf(uint32_t tagged) const {
+  const uint32_t handle = tagged & ~3u;
   const uint32_t index = (handle >> 2 & 0xFFFF);
   if (index == 0 || index > slots_.size()) return -1;
   const Slot& slot = slots_[index - 1];
   if (slot.object == nullptr || HandleOf(index - 1, slot.generation) != handle) return -1;
+  if (tagged != handle && !IsKernelKind(slot.object->Kind())) return -1;
   return static_cast<long>(index - 1);
 }
 

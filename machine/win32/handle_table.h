@@ -51,7 +51,8 @@ class HandleTable {
     std::unique_ptr<HandleObject> object;
     uint16_t generation = 1;
   };
-  // Index of the live slot `handle` names, or -1.
+  // Index of the live slot `handle` names, or -1; a kernel object's handle with its low two
+  // bits set names it too.
   long SlotOf(uint32_t handle) const;
 
   std::vector<Slot> slots_;

@@ -113,6 +113,16 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// reda's window with the fixture's folder as drive C; its exit code goes to `status`.
+std::string WindowOnDriveC(const test_support::TempFolder& fixture, const std::string& status) {
+  const Launch launch = PlainLaunch(fixture.root(), {});
+  std::string command = "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\"";
+  for (const std::string& variable : launch.env) command += " " + ShellQuoted(variable);
+  return command + " " + ShellQuoted(RedaBinary()) + " --ui=window --no-auto-drives " +
+         ShellQuoted("--drive=C=" + fixture.root() + ",fixed") + "; echo $? > " +
+         ShellQuoted(status) + "; sleep 30";
+}
+
 TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
 
@@ -121,14 +131,7 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   for (int i = 0; i < 40; ++i)
     fixture.File("Entry number " + std::to_string(100 + i) + ".txt", std::string(i, 'x'));
   const std::string status = fixture.Host("status");
-  const Launch launch = PlainLaunch(fixture.root(), {});
-  std::string command = "cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\"";
-  for (const std::string& variable : launch.env) command += " " + ShellQuoted(variable);
-  command += " " + ShellQuoted(RedaBinary()) + " --ui=window --no-auto-drives " +
-             ShellQuoted("--drive=C=" + fixture.root() + ",fixed") + "; echo $? > " +
-             ShellQuoted(status) + "; sleep 30";
-
-  TmuxSession tmux(command);
+  TmuxSession tmux(WindowOnDriveC(fixture, status));
   ASSERT_TRUE(tmux.Started());
   ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find(" Sample Win32 API Program: by Korvath"), std::string::npos);
@@ -141,7 +144,7 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   EXPECT_EQ(tmux.Screen().find("Win32 Init Status"), std::string::npos) << tmux.Screen();
 
   // Back to the top of the buffer: the report is there again.
-  tmux.Keys("Home");
+  tmux.Keys("PPage PPage");
   EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << tmux.Screen();
 
   tmux.Keys("C-c");
@@ -151,6 +154,28 @@ TEST(FullScreenWindow, CaptionListingScrollingAndCtrlC) {
   tmux.Keys("q");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255");
+}
+
+// Up recalls the lines typed before, newest first; the recalled line is edited and listed.
+TEST(FullScreenWindow, UpRecallsTheLastSpec) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-recall");
+  fixture.File("recall-me.txt", "abc");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowOnDriveC(fixture, status));
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  tmux.Keys("xrecall* Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("recall-me.txt"), std::string::npos) << tmux.Screen();
+  tmux.Keys("nosuchprog Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name: nosuchprog")) << tmux.Screen();
+
+  tmux.Keys("Up");
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec: nosuchprog")) << tmux.Screen();
+  tmux.Keys("Up Home DC Enter");
+  EXPECT_TRUE(tmux.WaitFor("Enter a File Spec: recall* ")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor("RECALL~1.TXT = recall-me.txt")) << tmux.Screen();
 }
 
 // The program's window, 87 x 34 cells at the top left: its vertical bar in column 86, the track

@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/dos_attrib.h"
 #include "tests/win32/win32_fixture.h"
 
 namespace machine::win32 {
@@ -34,6 +37,22 @@ class Entries : public test::Win32Test {
   bool HostExists(const std::string& rel) { return std::filesystem::exists(temp.Host(rel)); }
   uint32_t Attributes(std::string_view path) {
     return Call("kernel32", "GetFileAttributesA", {Text(path)});
+  }
+  // The attributes a wildcard search of the folder lists for the entry at `path`.
+  uint32_t ListedAttributes(std::string_view path) {
+    const size_t cut = path.rfind('\\');
+    const std::string_view entry = path.substr(cut + 1);
+    const uint32_t data = Buffer(sizeof(WIN32_FIND_DATA));
+    const std::string pattern = std::string(path.substr(0, cut)) + "\\*";
+    const uint32_t find = Call("kernel32", "FindFirstFileA", {Text(pattern), data});
+    uint32_t found = 0;
+    for (bool more = find != platform::INVALID_HANDLE_VALUE; more;
+         more = Call("kernel32", "FindNextFileA", {find, data}) != 0) {
+      const auto record = Load<WIN32_FIND_DATA>(data);
+      if (hostfs::EqualsFolded(record.cFileName, entry)) found = record.dwFileAttributes;
+    }
+    Call("kernel32", "FindClose", {find});
+    return found;
   }
   // Calls `name` with the zero-terminated strings and values given; checks result and error.
   void Expect(std::string_view name, std::vector<uint32_t> args, uint32_t result, uint32_t error,
@@ -154,13 +173,79 @@ TEST_F(Entries, AttributesFromTheHostAndReadOnlyBothWays) {
   Expect("GetFileAttributesA", {kBad}, platform::INVALID_FILE_ATTRIBUTES, ERROR_NOACCESS,
          "bad name");
 
-  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs\\README.TXT"), 0x01}), 1u);
-  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x21u);
-  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs\\README.TXT"), 0x80}), 1u);
-  EXPECT_EQ(Attributes("T:\\Docs\\README.TXT"), 0x20u);
-  EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text("T:\\Docs"), 0x01}), 1u);
-  EXPECT_EQ(Attributes("T:\\Docs"), 0x10u) << "a folder keeps no read-only bit";
   Expect("SetFileAttributesA", {Text("T:\\gone"), 0x01}, 0, ERROR_FILE_NOT_FOUND, "missing");
+}
+
+// What SetFileAttributesA sets GetFileAttributesA and FindFirstFileA read back, kept in
+// user.DOSATTRIB (/tmp, where the tests' folders are, is ext4 here). Source: Microsoft's
+// SetFileAttributes and GetFileAttributes pages (FILE_ATTRIBUTE_NORMAL "is valid only if used
+// alone"; a folder's read-only bit is kept) and the public conformance cases of both.
+TEST_F(Entries, AttributesSetAreReadBack) {
+  if (hostfs::WriteDosAttrib(temp.Host("Docs/readme.txt"), 0x20) ==
+      hostfs::DosAttribWrite::Unsupported) {
+    GTEST_SKIP() << "the test folder's file system keeps no user extended attributes";
+  }
+  struct Case {
+    std::string_view name;
+    uint32_t set, reads;
+  } cases[] = {
+      {"T:\\Docs\\README.TXT", 0x01, 0x01},  // READONLY alone: no archive bit added
+      {"T:\\Docs\\README.TXT", 0x80, 0x80},  // NORMAL
+      {"T:\\Docs\\README.TXT", 0x02, 0x02},  // HIDDEN
+      {"T:\\Docs\\README.TXT", 0x04, 0x04},  // SYSTEM
+      {"T:\\Docs\\README.TXT", 0x27, 0x27},  // all four
+      {"T:\\Docs\\README.TXT", 0x20, 0x20},  // ARCHIVE
+      {"T:\\Docs", 0x01, 0x11},              // a folder keeps read-only
+      {"T:\\Docs", 0x06, 0x16},
+      {"T:\\Docs", 0x80, 0x10},
+      {"T:\\Docs\\.hidden", 0x80, 0x80},  // set NORMAL, no longer hidden for its dot
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text(c.name), c.set}), 1u) << c.name;
+    EXPECT_EQ(Attributes(c.name), c.reads) << c.name << " set " << c.set;
+    const uint32_t data = Buffer(sizeof(platform::WIN32_FIND_DATA));
+    const uint32_t find = Call("kernel32", "FindFirstFileA", {Text(c.name), data});
+    ASSERT_NE(find, platform::INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(Load<platform::WIN32_FIND_DATA>(data).dwFileAttributes, c.reads) << c.name;
+    Call("kernel32", "FindClose", {find});
+    EXPECT_EQ(ListedAttributes(c.name), c.reads) << c.name << " in its folder's listing";
+  }
+  struct stat st;
+  ASSERT_EQ(stat(temp.Host("Docs").c_str(), &st), 0);
+  EXPECT_NE(st.st_mode & S_IWUSR, 0u) << "a folder's read-only bit is not its mode";
+}
+
+// A file system without user extended attributes keeps only what the mode says.
+TEST_F(Entries, AttributesWithoutExtendedAttributes) {
+  hostfs::XattrCalls& calls = hostfs::HostXattrCalls();
+  const hostfs::XattrCalls host = calls;
+  calls.get = [](const char*, const char*, void*, size_t) -> ssize_t {
+    errno = ENOTSUP;
+    return -1;
+  };
+  calls.getAt = [](int, const char*, const char*, void*, size_t) -> ssize_t {
+    errno = ENOTSUP;
+    return -1;
+  };
+  calls.set = [](const char*, const char*, const void*, size_t, int) {
+    errno = ENOTSUP;
+    return -1;
+  };
+  struct Case {
+    std::string_view name;
+    uint32_t set, reads;
+  } cases[] = {
+      {"T:\\Docs\\README.TXT", 0x01, 0x21},
+      {"T:\\Docs\\README.TXT", 0x80, 0x20},
+      {"T:\\Docs\\README.TXT", 0x06, 0x20},  // hidden and system are not kept
+      {"T:\\Docs", 0x01, 0x10},
+      {"T:\\Docs\\.hidden", 0x80, 0x22},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Call("kernel32", "SetFileAttributesA", {Text(c.name), c.set}), 1u) << c.name;
+    EXPECT_EQ(Attributes(c.name), c.reads) << c.name << " set " << c.set;
+  }
+  calls = host;
 }
 
 TEST_F(Entries, CopyFile) {
@@ -219,6 +304,17 @@ TEST_F(Entries, MoveFileAcrossDevices) {
          "a folder stays on its device");
 }
 
+// Source: Microsoft's MoveFile page ("A new directory must be on the same drive"): drives, not
+// host devices; T: and R: share one here.
+TEST_F(Entries, AFolderMovesOnlyWithinItsDrive) {
+  Expect("MoveFileA", {Text("T:\\Docs\\Sub Folder"), Text("R:\\f")}, 0, ERROR_NOT_SAME_DEVICE,
+         "a folder to another drive");
+  EXPECT_TRUE(HostExists("Docs/Sub Folder"));
+  EXPECT_EQ(Call("kernel32", "MoveFileA", {Text("T:\\Docs\\README.TXT"), Text("R:\\r.txt")}), 1u)
+      << "a file moves across drives";
+  EXPECT_TRUE(HostExists("cdrom/r.txt"));
+}
+
 TEST_F(Entries, DeleteFileAndFolders) {
   Expect("DeleteFileA", {Text("T:\\locked.txt")}, 0, ERROR_ACCESS_DENIED, "read-only");
   EXPECT_TRUE(HostExists("locked.txt"));
@@ -241,6 +337,63 @@ TEST_F(Entries, DeleteFileAndFolders) {
   ASSERT_EQ(Call("kernel32", "SetCurrentDirectoryA", {Text("T:\\")}), 1u);
   EXPECT_EQ(Call("kernel32", "RemoveDirectoryA", {Text("T:\\NEWFOL~1")}), 1u);
   EXPECT_FALSE(HostExists("New Folder"));
+}
+
+// A null name is the empty one: it names no path. Source: the public conformance cases of
+// each function with NULL and "" (DeleteFileA, CreateFileA, CreateDirectoryA, FindFirstFileA,
+// SearchPathA, CreateProcessA).
+TEST_F(Entries, NullAndEmptyNames) {
+  constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
+  const uint32_t empty = Text(""), buffer = Buffer(260);
+  const uint32_t data = Buffer(sizeof(WIN32_FIND_DATA));
+  struct Case {
+    const char* what;
+    std::string_view name;
+    std::vector<uint32_t> args;
+    uint32_t result, error;
+  } cases[] = {
+      {"DeleteFileA(NULL)", "DeleteFileA", {0}, 0, ERROR_PATH_NOT_FOUND},
+      {"DeleteFileA(\"\")", "DeleteFileA", {empty}, 0, ERROR_PATH_NOT_FOUND},
+      {"CreateFileA(NULL)",
+       "CreateFileA",
+       {0, 0x80000000, 0, 0, 3, 0, 0},
+       kFailed,
+       ERROR_PATH_NOT_FOUND},
+      {"CreateFileA(\"\")",
+       "CreateFileA",
+       {empty, 0x80000000, 0, 0, 3, 0, 0},
+       kFailed,
+       ERROR_PATH_NOT_FOUND},
+      {"CreateDirectoryA(NULL)", "CreateDirectoryA", {0, 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"CreateDirectoryA(\"\")", "CreateDirectoryA", {empty, 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"RemoveDirectoryA(NULL)", "RemoveDirectoryA", {0}, 0, ERROR_PATH_NOT_FOUND},
+      {"GetFileAttributesA(NULL)",
+       "GetFileAttributesA",
+       {0},
+       platform::INVALID_FILE_ATTRIBUTES,
+       ERROR_PATH_NOT_FOUND},
+      {"SetFileAttributesA(NULL)", "SetFileAttributesA", {0, 0x80}, 0, ERROR_PATH_NOT_FOUND},
+      {"CopyFileA(NULL, x)", "CopyFileA", {0, Text("T:\\x"), 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"MoveFileA(x, NULL)", "MoveFileA", {Text("T:\\locked.txt"), 0}, 0, ERROR_PATH_NOT_FOUND},
+      {"FindFirstFileA(NULL)", "FindFirstFileA", {0, data}, kFailed, ERROR_PATH_NOT_FOUND},
+      {"SearchPathA(NULL, NULL)",
+       "SearchPathA",
+       {0, 0, 0, 260, buffer, 0},
+       0,
+       ERROR_INVALID_PARAMETER},
+      {"SearchPathA(NULL, \"\")",
+       "SearchPathA",
+       {0, empty, 0, 260, buffer, 0},
+       0,
+       ERROR_INVALID_PARAMETER},
+      {"CreateProcessA(\"\", NULL)",
+       "CreateProcessA",
+       {empty, 0, 0, 0, 0, 0, 0, 0, Record(std::array<uint32_t, 17>{68}), Buffer(16)},
+       0,
+       ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) Expect(c.name, c.args, c.result, c.error, c.what);
+  EXPECT_TRUE(HostExists("locked.txt"));
 }
 
 }  // namespace

@@ -102,7 +102,6 @@ TEST_F(Gdi, Failures) {
       {"points not 1 + 3n", "gdi32", "PolyBezier", {dc, Buffer(24), 3}, ERROR_INVALID_PARAMETER},
       {"points unmapped", "gdi32", "PolyBezier", {dc, kBad, 4}, ERROR_NOACCESS},
       {"points past mapped memory", "gdi32", "PolyBezier", {dc, AtEnd(16), 4}, ERROR_NOACCESS},
-      {"a style that is none", "gdi32", "CreatePen", {7, 1, 0}, ERROR_INVALID_PARAMETER},
   };
   for (const Case& c : cases) {
     env.lastError = 0;
@@ -110,6 +109,56 @@ TEST_F(Gdi, Failures) {
     EXPECT_EQ(env.lastError, c.error) << c.what;
   }
   EXPECT_EQ(CountOf(kWhite), env.surface.Width() * env.surface.Height()) << "nothing drawn";
+}
+
+// Source: Microsoft's CreatePen page (the styles; a dashed style wider than one draws solid),
+// its DeleteObject page ("If the specified handle is not valid or is currently selected into a
+// DC, the return value is zero"), and the public conformance cases of CreatePen's styles 7 to 15
+// (solid), PS_NULL (the stock NULL_PEN) and of GDI calls with a null object (no last error).
+TEST_F(Gdi, PenStylesAndObjectsAsWindowsGivesThem) {
+  const uint32_t nullPen = Call("gdi32", "CreatePen", {5, 7, kRed});
+  EXPECT_NE(nullPen, 0u);
+  EXPECT_EQ(Call("gdi32", "CreatePen", {5, 1, kBlue}), nullPen) << "one stock NULL_PEN";
+  EXPECT_EQ(Call("gdi32", "DeleteObject", {nullPen}), 1u) << "a stock object stays";
+  EXPECT_EQ(Call("gdi32", "CreatePen", {5, 1, 0}), nullPen);
+
+  const uint32_t dc = Call("user32", "GetDC", {kWindow});
+  struct Case {
+    uint32_t style;
+    bool draws;
+  } cases[] = {{0, true}, {5, false}, {6, true},  {7, true},       {8, true},
+               {9, true}, {12, true}, {15, true}, {0x10000, true}, {0x10005, false}};
+  for (const Case& c : cases) {
+    const uint32_t pen = Call("gdi32", "CreatePen", {c.style, 1, kRed});
+    ASSERT_NE(pen, 0u) << c.style;
+    const uint32_t previous = Call("gdi32", "SelectObject", {dc, pen});
+    ASSERT_EQ(Bezier(dc, {{10, 20}, {30, 20}, {60, 20}, {100, 20}}), 1u);
+    EXPECT_EQ(CountOf(kRed), c.draws ? 91 : 0) << "style " << c.style;
+    Call("gdi32", "SelectObject", {dc, previous});
+    Call("gdi32", "DeleteObject", {pen});
+    for (int x = 0; x < env.surface.Width(); ++x) env.surface.SetPixel(x, 20, kWhite);
+  }
+
+  const uint32_t pen = Call("gdi32", "CreatePen", {0, 1, kRed});
+  const uint32_t stock = Call("gdi32", "SelectObject", {dc, pen});
+  EXPECT_EQ(Call("gdi32", "DeleteObject", {pen}), 0u) << "selected: not deleted";
+  ASSERT_EQ(Bezier(dc, {{10, 20}, {30, 20}, {60, 20}, {100, 20}}), 1u);
+  EXPECT_EQ(CountOf(kRed), 91) << "the pen stays and draws";
+  for (int x = 0; x < env.surface.Width(); ++x) env.surface.SetPixel(x, 20, kWhite);
+  EXPECT_EQ(Call("gdi32", "SelectObject", {dc, stock}), pen);
+  EXPECT_EQ(Call("gdi32", "DeleteObject", {pen}), 1u) << "deselected: deleted";
+  EXPECT_EQ(Call("gdi32", "DeleteObject", {pen}), 0u);
+  EXPECT_EQ(env.lastError, ERROR_INVALID_HANDLE) << "gone";
+
+  for (const char* name : {"SelectObject", "DeleteObject"}) {
+    env.lastError = 0xDEAD;
+    const std::vector<uint32_t> args = std::string_view(name) == "SelectObject"
+                                           ? std::vector<uint32_t>{dc, 0}
+                                           : std::vector<uint32_t>{0};
+    EXPECT_EQ(Call("gdi32", name, args), 0u) << name;
+    EXPECT_EQ(env.lastError, 0xDEADu) << name << " of no object sets no error";
+  }
+  Call("user32", "ReleaseDC", {kWindow, dc});
 }
 
 TEST_F(Gdi, GetCaptureReadsTheWindowTable) {

@@ -2,6 +2,7 @@
 // by the table and by the functions that take them.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "machine/win32/handle_table.h"
@@ -59,13 +60,13 @@ TEST_F(HandleFunctions, FunctionsRejectForeignAndClosedHandles) {
   const uint32_t dc = Call("user32", "GetDC", {window});
   const uint32_t pen = Call("gdi32", "CreatePen", {0, 1, 0});
   const uint32_t file =
-      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 0, 0, 3, 0x80, 0});
+      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 1, 0, 3, 0x80, 0});
   ASSERT_NE(find, platform::INVALID_HANDLE_VALUE);
   ASSERT_NE(dc, 0u);
   ASSERT_NE(pen, 0u);
   ASSERT_NE(file, platform::INVALID_HANDLE_VALUE);
   const uint32_t closedFile =
-      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 0, 0, 3, 0x80, 0});
+      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 1, 0, 3, 0x80, 0});
   ASSERT_EQ(Call("kernel32", "CloseHandle", {closedFile}), 1u);
 
   struct Case {
@@ -123,6 +124,43 @@ TEST_F(HandleFunctions, PseudoHandlesOfTheCallingProcess) {
   EXPECT_EQ(env.lastError, ERROR_POSSIBLE_DEADLOCK);
   EXPECT_EQ(Call("kernel32", "CloseHandle", {self}), 1u);
   EXPECT_EQ(Call("kernel32", "CloseHandle", {thread}), 1u);
+}
+
+// Source: Microsoft's "Kernel object handles" notes and the public conformance cases of
+// WaitForSingleObject and CloseHandle with a handle's low two bits set: a kernel handle's tag
+// bits are ignored; a GDI handle is no kernel handle and is taken whole.
+TEST_F(HandleFunctions, KernelHandlesIgnoreTheirLowTwoBits) {
+  temp.File("a.txt", "data");
+  std::filesystem::copy_file("/usr/bin/true", temp.Host("true"));
+  platform::STARTUPINFO si{};
+  si.cb = sizeof si;
+  const uint32_t pi = Buffer(sizeof(platform::PROCESS_INFORMATION), 0);
+  ASSERT_EQ(
+      Call("kernel32", "CreateProcessA", {Text("T:\\true"), 0, 0, 0, 0, 0, 0, 0, Record(si), pi}),
+      1u);
+  const auto process = Load<platform::PROCESS_INFORMATION>(pi);
+  const uint32_t file =
+      Call("kernel32", "CreateFileA", {Text("T:\\a.txt"), 0x80000000, 1, 0, 3, 0, 0});
+  const uint32_t find = Call("kernel32", "FindFirstFileA", {Text("T:\\*"), Buffer(318)});
+  const uint32_t pen = Call("gdi32", "CreatePen", {0, 1, 0});
+  struct Case {
+    const char* what;
+    std::string_view module, name;
+    std::vector<uint32_t> args;
+    uint32_t result;
+  } cases[] = {
+      {"wait on process | 1", "kernel32", "WaitForSingleObject", {process.hProcess | 1, 10000}, 0},
+      {"wait on thread | 3", "kernel32", "WaitForSingleObject", {process.hThread | 3, 10000}, 0},
+      {"read file | 2", "kernel32", "ReadFile", {file | 2, Buffer(4), 4, Buffer(4), 0}, 1},
+      {"next of search | 1", "kernel32", "FindNextFileA", {find | 1, Buffer(318)}, 1},
+      {"delete pen | 1", "gdi32", "DeleteObject", {pen | 1}, 0},
+      {"close file | 3", "kernel32", "CloseHandle", {file | 3}, 1},
+      {"close process | 2", "kernel32", "CloseHandle", {process.hProcess | 2}, 1},
+      {"close thread | 1", "kernel32", "CloseHandle", {process.hThread | 1}, 1},
+      {"close search | 1", "kernel32", "FindClose", {find | 1}, 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Call(c.module, c.name, c.args), c.result) << c.what;
+  EXPECT_EQ(Call("gdi32", "DeleteObject", {pen}), 1u) << "the whole handle still names the pen";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -18,6 +19,7 @@ constexpr uint32_t RW = GENERIC_READ | GENERIC_WRITE;
 constexpr uint32_t CREATE_NEW = 1, CREATE_ALWAYS = 2, OPEN_EXISTING = 3, OPEN_ALWAYS = 4,
                    TRUNCATE_EXISTING = 5;
 constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
+constexpr uint32_t kStale = 0xDEAD;  // a last error left from before
 
 class OpenFiles : public test::Win32Test {
  protected:
@@ -75,8 +77,10 @@ TEST_F(OpenFiles, WriteSeekReadRoundTrip) {
 // handle (no access asked for) as well as a reading one.
 TEST_F(OpenFiles, NulReadsNothingAndTakesEveryWrite) {
   for (const std::string_view name : {"NUL", "t:\\folder\\nul.txt", "nul:"}) {
+    env.lastError = kStale;
     const uint32_t nul = Open(name, RW, OPEN_EXISTING);
     ASSERT_NE(nul, kFailed) << name;
+    EXPECT_EQ(env.lastError, ERROR_SUCCESS) << name;
     EXPECT_EQ(Write(nul, "gone"), 4u) << name;
     EXPECT_EQ(Read(nul, 16), "") << name;
     EXPECT_EQ(Call("kernel32", "CloseHandle", {nul}), 1u);
@@ -128,6 +132,8 @@ TEST_F(OpenFiles, LargePositionsTakeTheHighWord) {
   Call("kernel32", "CloseHandle", {file});
 }
 
+// Source: Microsoft's CreateFile page (ERROR_ALREADY_EXISTS for CREATE_ALWAYS and OPEN_ALWAYS on
+// an existing file, else 0 on success) and the public conformance cases of its dispositions.
 TEST_F(OpenFiles, Dispositions) {
   struct Case {
     std::string_view name;
@@ -153,7 +159,7 @@ TEST_F(OpenFiles, Dispositions) {
       {"T:\\old.txt", GENERIC_WRITE, TRUNCATE_EXISTING, true, 0, ""},
   };
   for (const Case& c : cases) {
-    env.lastError = 0;
+    env.lastError = kStale;  // success sets it too
     const uint32_t file = Open(c.name, c.access, c.disposition);
     EXPECT_EQ(file != kFailed, c.opens) << c.name << " " << c.disposition;
     EXPECT_EQ(env.lastError, c.error) << c.name << " " << c.disposition;
@@ -166,14 +172,47 @@ TEST_F(OpenFiles, Dispositions) {
   EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made to query")}), 0x20u);
   EXPECT_EQ(Open("T:\\made read-only", RW, CREATE_NEW, 0x01) != kFailed, true);
   EXPECT_EQ(Call("kernel32", "GetFileAttributesA", {Text("T:\\made read-only")}), 0x21u);
-  const uint32_t folder = Open("T:\\folder", GENERIC_READ, OPEN_EXISTING, 0x02000000);
-  EXPECT_NE(folder, kFailed) << "a folder opens with backup semantics";
-  EXPECT_EQ(Call("kernel32", "CloseHandle", {folder}), 1u);
   EXPECT_EQ(Open("T:\\old.txt", GENERIC_READ, OPEN_EXISTING) != kFailed, true);
   EXPECT_EQ(Call("kernel32", "CreateFileA", {kBad, RW, 0, 0, OPEN_EXISTING, 0, 0}), kFailed);
   EXPECT_EQ(env.lastError, ERROR_NOACCESS);
 }
 
+// Source: Microsoft's CreateFile page ("To open a directory using CreateFile, specify the
+// FILE_FLAG_BACKUP_SEMANTICS flag") and the public conformance cases of folders opened as
+// files.
+TEST_F(OpenFiles, FoldersOpenWithBackupSemantics) {
+  constexpr uint32_t BACKUP = 0x02000000;
+  struct Case {
+    uint32_t access, disposition, flags;
+    bool opens;
+    uint32_t error;
+  } cases[] = {
+      {GENERIC_READ, OPEN_EXISTING, BACKUP, true, ERROR_SUCCESS},
+      {RW, OPEN_EXISTING, BACKUP, true, ERROR_SUCCESS},
+      {0, OPEN_EXISTING, BACKUP, true, ERROR_SUCCESS},
+      {GENERIC_READ, OPEN_ALWAYS, BACKUP, true, ERROR_ALREADY_EXISTS},
+      {GENERIC_READ, OPEN_EXISTING, 0, false, ERROR_ACCESS_DENIED},
+      {RW, CREATE_NEW, BACKUP, false, ERROR_ALREADY_EXISTS},
+      {RW, CREATE_NEW, 0, false, ERROR_ALREADY_EXISTS},
+      {RW, CREATE_ALWAYS, BACKUP, false, ERROR_ACCESS_DENIED},
+      {RW, TRUNCATE_EXISTING, BACKUP, false, ERROR_ACCESS_DENIED},
+  };
+  for (const Case& c : cases) {
+    env.lastError = kStale;
+    const uint32_t folder = Open("T:\\folder", c.access, c.disposition, c.flags);
+    const std::string row = std::to_string(c.access) + "/" + std::to_string(c.disposition) + "/" +
+                            std::to_string(c.flags);
+    EXPECT_EQ(folder != kFailed, c.opens) << row;
+    EXPECT_EQ(env.lastError, c.error) << row;
+    if (folder != kFailed) {
+      EXPECT_EQ(Call("kernel32", "CloseHandle", {folder}), 1u);
+    }
+  }
+  EXPECT_TRUE(std::filesystem::is_directory(temp.Host("folder")));
+}
+
+// Source: Microsoft's ReadFile and WriteFile pages ("sets this value to zero before doing any
+// work or error checking") and the public conformance cases of WriteFile with a null buffer.
 TEST_F(OpenFiles, AccessAndPointersAreChecked) {
   const uint32_t reader = Open("T:\\old.txt", GENERIC_READ, OPEN_EXISTING);
   const uint32_t writer = Open("T:\\old.txt", GENERIC_WRITE, OPEN_EXISTING);
@@ -192,12 +231,19 @@ TEST_F(OpenFiles, AccessAndPointersAreChecked) {
       {"read past mapped memory", "ReadFile", {reader, AtEnd(4), 8, done, 0}, ERROR_NOACCESS},
       {"no count", "ReadFile", {reader, Buffer(4), 4, 0, 0}, ERROR_NOACCESS},
       {"write from bad memory", "WriteFile", {writer, kBad, 4, done, 0}, ERROR_NOACCESS},
+      {"write from no buffer", "WriteFile", {writer, 0, 4, done, 0}, ERROR_INVALID_USER_BUFFER},
+      {"read a closed handle", "ReadFile", {0x1234, Buffer(4), 4, done, 0}, ERROR_INVALID_HANDLE},
+      {"write a closed handle", "WriteFile", {0x1234, Text("x"), 1, done, 0}, ERROR_INVALID_HANDLE},
       {"time into bad memory", "GetFileTime", {reader, 0, 0, kBad}, ERROR_NOACCESS},
   };
   for (const Case& c : cases) {
     env.lastError = 0;
+    space.View().StoreLinear(done, uint32_t{0xCCCCCCCC});
     EXPECT_EQ(Call("kernel32", c.name, c.args), 0u) << c.what;
     EXPECT_EQ(env.lastError, c.error) << c.what;
+    if (std::find(c.args.begin(), c.args.end(), done) != c.args.end()) {
+      EXPECT_EQ(Load<uint32_t>(done), 0u) << c.what << ": the count is emptied first";
+    }
   }
   EXPECT_EQ(HostText("old.txt"), "0123456789") << "nothing was written";
 

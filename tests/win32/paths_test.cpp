@@ -149,6 +149,23 @@ TEST_F(Paths, TempPathEndsInABackslash) {
   EXPECT_EQ(Call("kernel32", "GetTempPathA", {2, buffer}), 4u);
 }
 
+// Source: Microsoft's GetTempPath page of the NT 4 and 9x era (TMP, then TEMP, then the current
+// directory; USERPROFILE is a later Windows' step) and the public conformance cases.
+TEST(TempPath, NeitherVariableIsTheCurrentDirectoryOnEverySystemPlayed) {
+  for (const System system : {System::Nt4, System::Win95, System::Win98}) {
+    test::Win32Machine m(system);
+    m.temp.Folder("Work");
+    m.temp.Folder("Profile");
+    ASSERT_EQ(m.Call("kernel32", "SetCurrentDirectoryA", {m.Text("T:\\Work")}), 1u);
+    m.environment.Set("TMP", std::nullopt);
+    m.environment.Set("TEMP", std::nullopt);
+    m.environment.Set("USERPROFILE", "T:\\Profile");
+    const uint32_t buffer = m.Buffer(260);
+    EXPECT_EQ(m.Call("kernel32", "GetTempPathA", {260, buffer}), 8u);
+    EXPECT_EQ(m.StringAt(buffer), "T:\\Work\\") << ProfileOf(system).name;
+  }
+}
+
 TEST_F(Paths, SearchPathLooksInTheGivenFoldersWithTheExtension) {
   const uint32_t buffer = Buffer(260), part = Buffer(4);
   const std::string found = "T:\\Program Files\\Read Me Now.txt";

@@ -39,7 +39,10 @@ TEST_F(Shell, AProgramStartsWithItsParametersInTheDirectory) {
   }));
 }
 
+// Source: Microsoft's ShellExecute page (the SE_ERR_ codes) and the public conformance cases of
+// ShellExecute with unknown verbs, missing files and files without an association.
 TEST_F(Shell, FailuresGiveShellCodesAndLastErrors) {
+  temp.File("Docs/no extension", "plain");
   struct Case {
     const char* what;
     uint32_t verb;
@@ -51,6 +54,12 @@ TEST_F(Shell, FailuresGiveShellCodesAndLastErrors) {
       {"a missing file", 0, "T:\\Docs\\gone.txt", 2, ERROR_FILE_NOT_FOUND},
       {"a missing folder", 0, "T:\\Gone\\x.txt", 3, ERROR_PATH_NOT_FOUND},
       {"a missing program", 0, "reda-no-such-program-anywhere", 2, ERROR_FILE_NOT_FOUND},
+      {"an unknown verb, a missing file", Text("print"), "T:\\Docs\\gone.txt", 2,
+       ERROR_FILE_NOT_FOUND},
+      {"an unknown verb, a missing program", Text("print"), "reda-no-such-program-anywhere", 2,
+       ERROR_FILE_NOT_FOUND},
+      {"a document without an extension", 0, "T:\\Docs\\no extension", SE_ERR_NOASSOC,
+       ERROR_NO_ASSOCIATION},
   };
   for (const Case& c : cases) {
     env.lastError = 0;
@@ -60,6 +69,7 @@ TEST_F(Shell, FailuresGiveShellCodesAndLastErrors) {
   env.launcher.SetOpener("reda-no-such-opener");
   EXPECT_EQ(Execute(0, "T:\\Docs\\Letter to Ann.txt", 0, 0), SE_ERR_NOASSOC) << "no opener";
   EXPECT_TRUE(fs::exists(temp.Host("Docs/Letter to Ann.txt")));
+  EXPECT_TRUE(fs::exists(temp.Host("Docs/no extension"))) << "not opened";
 }
 
 TEST_F(Shell, FindExecutableNamesTheProgramOrTheOpener) {

@@ -1,6 +1,9 @@
 // GetVersionExA reports the profile's system.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
+
 #include "tests/win32/win32_fixture.h"
 
 namespace machine::win32 {
@@ -29,6 +32,37 @@ TEST(GetVersionExA, ReportsEachProfile) {
     EXPECT_EQ(info.dwBuildNumber, c.build);
     EXPECT_EQ(info.dwPlatformId, c.platform);
     EXPECT_STREQ(info.szCSDVersion, c.csd);
+  }
+}
+
+// Source: Microsoft's OSVERSIONINFOEX page (taken from Windows NT 4.0 Service Pack 6 on, not by
+// 9x) and the public conformance cases of GetVersionExA's record sizes.
+TEST(GetVersionExA, TheExtendedRecordWhereTheSystemTakesIt) {
+  struct Case {
+    System system;
+    uint32_t size, result, error;
+  } cases[] = {
+      {System::Nt4, 156, 1, 0},
+      {System::Nt4, 148, 1, 0},
+      {System::Win98, 156, 0, ERROR_INSUFFICIENT_BUFFER},
+      {System::Win95, 156, 0, ERROR_INSUFFICIENT_BUFFER},
+  };
+  for (const Case& c : cases) {
+    test::Win32Machine m(c.system);
+    std::array<uint8_t, 156> record{};
+    std::memcpy(record.data(), &c.size, 4);
+    const uint32_t at = m.Record(record);
+    m.env.lastError = 0;
+    EXPECT_EQ(m.Call("kernel32", "GetVersionExA", {at}), c.result) << c.size;
+    EXPECT_EQ(m.env.lastError, c.error) << c.size;
+    record = m.Load<std::array<uint8_t, 156>>(at);
+    if (c.result == 1 && c.size == 156) {
+      EXPECT_EQ(record[148], 6) << "wServicePackMajor";
+      EXPECT_EQ(record[154], 1) << "wProductType: VER_NT_WORKSTATION";
+      EXPECT_STREQ(reinterpret_cast<const char*>(record.data() + 20), "Service Pack 6");
+    } else {
+      EXPECT_EQ(record[148], 0) << "nothing past the record written";
+    }
   }
 }
 

@@ -23,6 +23,7 @@
 #include "machine/terminal/desktop/layout.h"
 #include "machine/terminal/desktop/system_menu.h"
 #include "machine/terminal/desktop/window_manager.h"
+#include "machine/terminal/window/line_history.h"
 #include "machine/terminal/window/message_box.h"
 #include "machine/terminal/window/screen_model.h"
 
@@ -73,6 +74,7 @@ struct CursesFrontEnd::Impl {
   std::optional<ResumeWatch> resumeWatch;  // while the screen is up
   uint32_t resumesSeen = 0;
   std::deque<Input> typeAhead;
+  LineHistory history;  // the prompts' lines, for recall
   Clock::time_point lastPump, lastPaint;
   InterruptKey interruptKey{STDIN_FILENO};
   int readers = 0;
@@ -183,7 +185,8 @@ struct CursesFrontEnd::Impl {
   // cell at a time; Enter or Esc ends.
   bool HandleKeyAction(const Input& in);
   void TypeIntoConsole(WindowId id, ConsoleWindow& w, const Input& in);
-  // The program window's keys: scrolling, Ctrl+C and Break, Alt+F4.
+  // The program window's keys: paging, Ctrl+C and Break, Alt+F4. The arrows, Home, End and
+  // Delete are left to the line being typed.
   bool HandleProgramKey(const Input& in);
 
   // --- clicks and drags (desktop_mouse.cpp)

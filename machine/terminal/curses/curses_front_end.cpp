@@ -35,6 +35,28 @@ std::string ResetSequence() {
   return out + "\033[?1000l\033[?1002l\033[?1006l";  // mouse reporting off
 }
 
+// The prompt's editing keys; any other key does nothing to the line.
+void EditWithKey(LineEditor& editor, int key) {
+  switch (key) {
+    case KEY_LEFT:
+      return editor.Left();
+    case KEY_RIGHT:
+      return editor.Right();
+    case KEY_HOME:
+      return editor.Home();
+    case KEY_END:
+      return editor.End();
+    case KEY_DC:
+      return editor.Delete();
+    case KEY_UP:
+      return editor.Older();
+    case KEY_DOWN:
+      return editor.Newer();
+    default:
+      return;
+  }
+}
+
 }  // namespace
 
 CursesFrontEnd::Impl::~Impl() {
@@ -245,7 +267,7 @@ void CursesFrontEnd::Wrote(std::string_view) {
 std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
   Impl& m = *impl_;
   const Impl::Reading reading(m);
-  LineEditor editor(*m.screen, maxBytes);
+  LineEditor editor(*m.screen, m.history, maxBytes);
   m.FollowCursor();
   while (!m.EndPending()) {
     Input in;
@@ -264,6 +286,8 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
     }
     if (IsBackspace(in)) {
       editor.Backspace();
+    } else if (in.kind == Input::Key) {
+      EditWithKey(editor, in.key);
     } else if (in.kind == Input::Byte && !editor.TypeByte(static_cast<char>(in.ch))) {
       beep();
     } else if (in.kind == Input::Text && !IsControl(in.ch) && !editor.Type(in.ch)) {

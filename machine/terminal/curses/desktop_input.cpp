@@ -185,24 +185,6 @@ bool CursesFrontEnd::Impl::HandleProgramKey(const Input& in) {
     case KEY_SNEXT:
       ScrollBy(kProgram, page, 0);
       return true;
-    case KEY_UP:
-      ScrollBy(kProgram, -1, 0);
-      return true;
-    case KEY_DOWN:
-      ScrollBy(kProgram, 1, 0);
-      return true;
-    case KEY_LEFT:
-      ScrollBy(kProgram, 0, -1);
-      return true;
-    case KEY_RIGHT:
-      ScrollBy(kProgram, 0, 1);
-      return true;
-    case KEY_HOME:
-      if (Placement* q = wm.Find(kProgram)) q->view = View{};
-      return true;
-    case KEY_END:
-      FollowCursor();
-      return true;
     case KEY_BREAK:
       ends->Request(EndRequest::Interrupt);
       return true;

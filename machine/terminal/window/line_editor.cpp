@@ -4,46 +4,148 @@
 
 namespace machine::terminal {
 
+namespace {
+
+constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
+
+}  // namespace
+
+LineEditor::LineEditor(ScreenModel& screen, LineHistory& history, size_t maxBytes)
+    : screen_(screen),
+      history_(history),
+      maxBytes_(maxBytes),
+      begin_(screen.Cursor()),
+      shownEnd_(begin_),
+      recalled_(history.Size()) {}
+
 bool LineEditor::Type(char32_t ch) {
   if (IsControl(ch) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
-  // A mark joins the cell before it; with nothing typed yet that is the prompt's, which
-  // Backspace could not take it back from.
-  const bool mark = CellWidth(ch) == 0;
-  if (mark && typed_.empty()) return false;
   std::string bytes;
   AppendUtf8(bytes, ch);
-  if (text_.size() + bytes.size() > maxBytes_) return false;
-  typed_.push_back(Typed{screen_.Cursor(), bytes.size(), mark});
-  text_ += bytes;
-  screen_.Write(bytes);
+  if (CellWidth(ch) != 0) return Insert(std::move(bytes));
+  // A mark joins the character before the cursor; at the line's start that is the prompt's,
+  // which the line could not take it back from.
+  if (cursor_ == 0 || bytes_ + bytes.size() > maxBytes_) return false;
+  pieces_[cursor_ - 1].bytes += bytes;
+  bytes_ += bytes.size();
+  Redraw(cursor_ - 1);
   return true;
 }
 
 bool LineEditor::TypeByte(char byte) {
-  if (text_.size() + 1 > maxBytes_) return false;
-  typed_.push_back(Typed{screen_.Cursor(), 1, false});
-  text_ += byte;
-  screen_.Write(std::string_view(&byte, 1));
+  return Insert(std::string(1, byte));
+}
+
+bool LineEditor::Insert(std::string bytes) {
+  if (bytes_ + bytes.size() > maxBytes_) return false;
+  bytes_ += bytes.size();
+  pieces_.insert(pieces_.begin() + static_cast<ptrdiff_t>(cursor_),
+                 Piece{std::move(bytes), {}, {}});
+  ++cursor_;
+  Redraw(cursor_ - 1);
   return true;
 }
 
 void LineEditor::Backspace() {
-  while (!typed_.empty()) {
-    const Typed last = typed_.back();
-    typed_.pop_back();
-    text_.resize(text_.size() - last.bytes);
-    if (!last.mark) {  // a mark always follows what it joins
-      screen_.EraseBackTo(last.start);
-      return;
+  if (cursor_ == 0) return;
+  --cursor_;
+  Remove(cursor_);
+}
+
+void LineEditor::Delete() {
+  if (cursor_ < pieces_.size()) Remove(cursor_);
+}
+
+void LineEditor::Remove(size_t index) {
+  bytes_ -= pieces_[index].bytes.size();
+  pieces_.erase(pieces_.begin() + static_cast<ptrdiff_t>(index));
+  Redraw(index);
+}
+
+void LineEditor::Left() {
+  if (cursor_ > 0) --cursor_;
+  PlaceCursor();
+}
+
+void LineEditor::Right() {
+  if (cursor_ < pieces_.size()) ++cursor_;
+  PlaceCursor();
+}
+
+void LineEditor::Home() {
+  cursor_ = 0;
+  PlaceCursor();
+}
+
+void LineEditor::End() {
+  cursor_ = pieces_.size();
+  PlaceCursor();
+}
+
+void LineEditor::Older() {
+  if (recalled_ > 0) Show(history_.At(--recalled_));
+}
+
+void LineEditor::Newer() {
+  if (recalled_ >= history_.Size()) return;
+  ++recalled_;
+  Show(recalled_ < history_.Size() ? history_.At(recalled_) : std::string_view());
+}
+
+void LineEditor::Show(std::string_view line) {
+  pieces_.clear();
+  bytes_ = 0;
+  while (!line.empty()) {
+    const Decoded d = DecodeOne(line);
+    if (bytes_ + d.length > maxBytes_) break;
+    const std::string_view unit = line.substr(0, d.length);
+    if (d.valid && CellWidth(d.ch) == 0 && !pieces_.empty()) {
+      pieces_.back().bytes += unit;
+    } else {
+      pieces_.push_back(Piece{std::string(unit), {}, {}});
     }
+    bytes_ += d.length;
+    line.remove_prefix(d.length);
   }
+  cursor_ = pieces_.size();
+  Redraw(0);
+}
+
+void LineEditor::Redraw(size_t from) {
+  screen_.MoveCursorTo(shownEnd_);
+  screen_.EraseBackTo(StartOf(from));
+  for (size_t i = from; i < pieces_.size(); ++i) {
+    // A byte of a locale that is not UTF-8 shows as the screen shows any ill-formed part, at
+    // once, rather than waiting for a later piece to complete it.
+    bool complete;
+    const Decoded d = DecodeOne(pieces_[i].bytes, &complete);
+    screen_.Write(d.valid && complete ? std::string_view(pieces_[i].bytes) : kReplacementUtf8);
+    pieces_[i].at = screen_.LastCell();
+    pieces_[i].end = screen_.Cursor();
+  }
+  shownEnd_ = StartOf(pieces_.size());
+  PlaceCursor();
+}
+
+void LineEditor::PlaceCursor() {
+  screen_.MoveCursorTo(cursor_ < pieces_.size() ? pieces_[cursor_].at : shownEnd_);
+}
+
+std::string LineEditor::Text() const {
+  std::string text;
+  for (const Piece& p : pieces_) text += p.bytes;
+  return text;
 }
 
 std::string LineEditor::Finish() {
+  std::string line = Text();
+  screen_.MoveCursorTo(shownEnd_);
   screen_.Write("\r");
-  typed_.clear();
-  std::string line = std::move(text_);
-  text_.clear();
+  history_.Add(line);
+  pieces_.clear();
+  cursor_ = bytes_ = 0;
+  begin_ = shownEnd_ = screen_.Cursor();
+  recalled_ = history_.Size();
   return line;
 }
 

@@ -1,43 +1,73 @@
-// A line being typed into the window: each character is echoed at the cursor, Backspace takes
-// the last one back off the screen, Enter ends the line and moves to the start of the next.
+// A line being typed into the window, edited as a console's prompt is: characters are inserted
+// at the cursor, Left/Right/Home/End move it, Backspace and Delete take a character away, Up and
+// Down recall the lines typed earlier, and Enter ends the line and moves to the start of the
+// next. A character with its combining marks, and a wide character, count as one throughout.
+// The screen shows the line as it stands, wrapped as the window wraps.
 #pragma once
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "machine/terminal/window/line_history.h"
 #include "machine/terminal/window/screen_model.h"
 
 namespace machine::terminal {
 
 class LineEditor {
  public:
-  // `maxBytes` is the room the program gave the line; a character that would not fit whole is
-  // refused rather than echoed and lost later.
-  LineEditor(ScreenModel& screen, size_t maxBytes) : screen_(screen), maxBytes_(maxBytes) {}
+  // The line starts at the screen's cursor. `maxBytes` is the room the program gave the line; a
+  // character that would not fit whole is refused rather than echoed and lost later, and a
+  // recalled line is cut to it.
+  LineEditor(ScreenModel& screen, LineHistory& history, size_t maxBytes);
 
-  // Returns false when the character is refused: a control character, or no room left.
+  // Returns false when the character is refused: a control character, a combining mark with no
+  // character before the cursor to join, or no room left.
   bool Type(char32_t ch);
   // A byte typed under a locale that is not UTF-8: goes into the line as it is. False when
   // there is no room left.
   bool TypeByte(char byte);
-  // Removes the last character typed together with the combining marks on it.
+  // Removes the character before the cursor, or the one under it, with its combining marks.
   void Backspace();
-  // Enter: starts a new line on the screen and gives the typed line, without its line end.
+  void Delete();
+  void Left();
+  void Right();
+  void Home();
+  void End();
+  // Up and Down: the line before the one shown, or after it; after the newest comes an empty
+  // line. What was typed in place of the line shown is dropped, as DOSKEY drops it.
+  void Older();
+  void Newer();
+  // Enter: starts a new line on the screen, keeps the line for recall and gives it, without
+  // its line end.
   std::string Finish();
-  const std::string& Text() const { return text_; }
+  std::string Text() const;
 
  private:
-  struct Typed {
-    CellPos start;  // where the cursor stood before the character was echoed
-    size_t bytes;   // its length in `text_`
-    bool mark;      // a combining mark, taken back together with the character it joined
+  struct Piece {
+    std::string bytes;  // one character and the combining marks on it
+    CellPos at;         // the cell it is drawn in
+    CellPos end;        // the cursor after it
   };
 
+  bool Insert(std::string bytes);
+  void Remove(size_t index);
+  void Show(std::string_view line);
+  CellPos StartOf(size_t index) const { return index == 0 ? begin_ : pieces_[index - 1].end; }
+  // Draws the line again from piece `from` on, whose earlier pieces stand where they were.
+  void Redraw(size_t from);
+  void PlaceCursor();
+
   ScreenModel& screen_;
+  LineHistory& history_;
   size_t maxBytes_;
-  std::string text_;
-  std::vector<Typed> typed_;
+  CellPos begin_;     // where the line starts, after the prompt
+  CellPos shownEnd_;  // where the line drawn on the screen ends
+  std::vector<Piece> pieces_;
+  size_t cursor_ = 0;  // the piece under the cursor; pieces_.size() at the end of the line
+  size_t bytes_ = 0;
+  size_t recalled_;  // the history's line shown; history_.Size() for a line of the user's own
 };
 
 }  // namespace machine::terminal

@@ -108,6 +108,16 @@ void ScreenModel::EraseBackTo(CellPos from) {
   hasLastCell_ = false;
 }
 
+void ScreenModel::MoveCursorTo(CellPos to) {
+  if (!Created()) return;
+  const uint64_t last = dropped_ + static_cast<uint64_t>(lines_ - 1);
+  if (to.line < dropped_) to = CellPos{dropped_, 0};
+  if (to.line > last) to = CellPos{last, columns_ - 1};
+  row_ = static_cast<int>(to.line - dropped_);
+  column_ = std::clamp(to.column, 0, columns_ - 1);
+  hasLastCell_ = false;
+}
+
 std::string ScreenModel::Caption() const {
   return inactive_ ? "(Inactive " + title_ + ")" : title_;
 }

@@ -54,6 +54,11 @@ class ScreenModel {
   // Blanks everything from `from` up to the cursor and moves the cursor back to `from` (line
   // input's Backspace). A place already dropped off the top counts as the buffer's start.
   void EraseBackTo(CellPos from);
+  // Line input's cursor keys: puts the cursor at `to`, kept inside the buffer.
+  void MoveCursorTo(CellPos to);
+  // Where the last character written was put (after a wrap it did not fit before); a mark
+  // written after it joins that cell.
+  CellPos LastCell() const { return lastCell_; }
 
   const std::string& Title() const { return title_; }
   bool Inactive() const { return inactive_; }

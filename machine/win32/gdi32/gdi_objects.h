@@ -12,8 +12,8 @@ namespace machine::win32 {
 class PenObject : public Object<HandleKind::Pen> {
  public:
   PenObject(Pen pen, bool stock) : pen(std::make_shared<const Pen>(pen)), stock(stock) {}
-  // Shared with the device contexts it is selected into: a pen deleted while selected draws on
-  // until it is replaced.
+  // Shared with the device contexts it is selected into, which keeps it from being deleted
+  // there.
   std::shared_ptr<const Pen> pen;
   bool stock;  // a stock object: deleting it does nothing
 };

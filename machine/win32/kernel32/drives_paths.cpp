@@ -72,10 +72,11 @@ uint32_t GetShortPathNameA(Env& env, Str longPath, Ptr buffer, uint32_t length) 
 }
 
 // GetTempPathA (kernel32)
-// TMP, else TEMP, else USERPROFILE, else the current directory; always ending in a backslash.
+// TMP, else TEMP, else the current directory, as NT 4 and 9x look (USERPROFILE came later);
+// always ending in a backslash.
 uint32_t GetTempPathA(Env& env, uint32_t length, Ptr buffer) {
   std::string folder = env.files.GetCurrentDirectory();
-  for (const char* name : {"TMP", "TEMP", "USERPROFILE"}) {
+  for (const char* name : {"TMP", "TEMP"}) {
     const std::optional<std::string> value = env.environment.Get(name);
     if (!value || value->empty()) continue;
     const hostfs::Result<hostfs::FullPathName> full = env.files.GetFullPathName(*value);
@@ -92,8 +93,10 @@ uint32_t GetTempPathA(Env& env, uint32_t length, Ptr buffer) {
 // with a drive or a leading backslash is looked for only where it says.
 uint32_t SearchPathA(Env& env, Str path, Str fileName, Str extension, uint32_t length, Ptr buffer,
                      Ptr filePart) {
+  if (fileName.IsNull()) return env.Fail(ERROR_INVALID_PARAMETER);
   std::optional<std::string> name = env.ReadString(fileName);
   if (!name) return 0;
+  if (name->empty()) return env.Fail(ERROR_INVALID_PARAMETER);  // not the folder itself
   if (!extension.IsNull()) {
     const std::optional<std::string> ext = env.ReadString(extension);
     if (!ext) return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "machine/hostfs/case_fold.h"
+#include "machine/hostfs/dos_attrib.h"
 #include "machine/hostfs/host_path.h"
 #include "machine/win32/kernel32/host_files.h"
 #include "machine/win32/kernel32/kernel32.h"
@@ -20,6 +21,10 @@ using hostfs::Result;
 // Resolves a path to a host entry; a DOS device is none to change (ERROR_ACCESS_DENIED, as
 // Windows refuses to delete or replace NUL). On failure the last error is set.
 std::optional<ResolvedPath> ResolveText(Env& env, const std::string& text, ResolveMode mode) {
+  if (text.empty()) {
+    env.lastError = ERROR_PATH_NOT_FOUND;
+    return std::nullopt;
+  }
   if (hostfs::DosDeviceName(text)) {
     env.lastError = ERROR_ACCESS_DENIED;
     return std::nullopt;
@@ -34,7 +39,7 @@ std::optional<ResolvedPath> ResolveText(Env& env, const std::string& text, Resol
 
 // Reads the string and resolves it; on failure the last error is set.
 std::optional<ResolvedPath> ResolveArg(Env& env, Str name, ResolveMode mode) {
-  const std::optional<std::string> text = env.ReadString(name);
+  const std::optional<std::string> text = ReadPathArg(env, name);
   if (!text) return std::nullopt;
   return ResolveText(env, *text, mode);
 }
@@ -59,12 +64,27 @@ std::string LastPartAsWritten(std::string_view path) {
   return part;
 }
 
+// The drive of a full path ("C:"), or its server and share.
+std::string_view DriveOf(std::string_view longPath) {
+  if (longPath.size() >= 2 && longPath[1] == ':') return longPath.substr(0, 2);
+  size_t end = longPath.find_first_of("\\/", 2);
+  if (end != std::string_view::npos) end = longPath.find_first_of("\\/", end + 1);
+  return longPath.substr(0, end);
+}
+
+// Deleting or renaming an entry asks for delete access sharing everything: refused while an
+// open of it does not share deletion.
+uint32_t CheckDeletable(Env& env, const std::string& hostPath) {
+  return env.shares.Check(hostPath, kShareDelete, kShareRead | kShareWrite | kShareDelete);
+}
+
 }  // namespace
 
 // GetFileAttributesA (kernel32)
 uint32_t GetFileAttributesA(Env& env, Str name) {
-  const std::optional<std::string> text = env.ReadString(name);
+  const std::optional<std::string> text = ReadPathArg(env, name);
   if (!text) return platform::INVALID_FILE_ATTRIBUTES;
+  if (text->empty()) return env.Fail(ERROR_PATH_NOT_FOUND, platform::INVALID_FILE_ATTRIBUTES);
   if (hostfs::DosDeviceName(*text)) return DeviceAttributes(env.profile);
   const Result<hostfs::EntryInfo> info = env.files.GetFileInformation(*text);
   if (!info) return env.Fail(info.error(), platform::INVALID_FILE_ATTRIBUTES);
@@ -72,19 +92,35 @@ uint32_t GetFileAttributesA(Env& env, Str name) {
 }
 
 // SetFileAttributesA (kernel32)
-// Only read-only has a host form: a file loses every write permission bit, or gets its owner's
-// back. The host keeps no hidden, system or archive bit, and a folder's read-only bit would
-// keep new entries out of it on the host where Windows ignores it; those are accepted as is.
+// Read-only is a file's mode: it loses every write permission bit, or gets its owner's back.
+// Hidden, system and archive, and a folder's read-only (whose mode bit would keep new entries
+// out of it on the host, where Windows ignores it), are kept in the entry's user.DOSATTRIB
+// extended attribute; a file system without those accepts them and keeps none.
 uint32_t SetFileAttributesA(Env& env, Str name, uint32_t attributes) {
   const std::optional<ResolvedPath> path = ResolveArg(env, name, ResolveMode::Existing);
   if (!path) return 0;
   const std::optional<struct stat> st = StatOf(path->hostPath);
   if (!st) return FailErrno(env);
-  if (path->isDirectory) return 1;
-  const mode_t mode = (attributes & platform::FILE_ATTRIBUTE_READONLY)
+  constexpr uint32_t kKept = platform::FILE_ATTRIBUTE_READONLY | platform::FILE_ATTRIBUTE_HIDDEN |
+                             platform::FILE_ATTRIBUTE_SYSTEM | platform::FILE_ATTRIBUTE_ARCHIVE;
+  const uint32_t kept =
+      (attributes & kKept) | (path->isDirectory ? platform::FILE_ATTRIBUTE_DIRECTORY : 0);
+  const mode_t mode = path->isDirectory ? st->st_mode
+                      : (attributes & platform::FILE_ATTRIBUTE_READONLY)
                           ? st->st_mode & ~(S_IWUSR | S_IWGRP | S_IWOTH)
                           : (IsReadOnlyMode(st->st_mode) ? st->st_mode | S_IWUSR : st->st_mode);
-  if (mode != st->st_mode && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
+  // A user extended attribute is written only with write permission: a read-only file gets it
+  // for the moment of the write.
+  const bool madeWritable = IsReadOnlyMode(st->st_mode) && !path->isDirectory;
+  if (madeWritable && ::chmod(path->hostPath.c_str(), (st->st_mode | S_IWUSR) & 07777) != 0) {
+    return FailErrno(env);
+  }
+  if (hostfs::WriteDosAttrib(path->hostPath, kept) == hostfs::DosAttribWrite::Failed) {
+    const uint32_t failed = FailErrno(env);
+    if (madeWritable) ::chmod(path->hostPath.c_str(), st->st_mode & 07777);
+    return failed;
+  }
+  if ((madeWritable || mode != st->st_mode) && ::chmod(path->hostPath.c_str(), mode & 07777) != 0) {
     return FailErrno(env);
   }
   return 1;
@@ -97,8 +133,16 @@ uint32_t CopyFileA(Env& env, Str existing, Str newName, uint32_t failIfExists) {
   if (from->isDirectory) return env.Fail(ERROR_ACCESS_DENIED);
   const std::optional<ResolvedPath> to = ResolveArg(env, newName, ResolveMode::ParentExisting);
   if (!to) return 0;
+  // The source is read sharing reading and writing, the destination written sharing reading,
+  // as Windows' copy opens them.
+  if (const uint32_t e = env.shares.Check(from->hostPath, kShareRead, kShareRead | kShareWrite)) {
+    return env.Fail(e);
+  }
   if (to->exists) {
     if (failIfExists) return env.Fail(ERROR_FILE_EXISTS);
+    if (const uint32_t e = env.shares.Check(to->hostPath, kShareWrite, kShareRead)) {
+      return env.Fail(e);
+    }
     const std::optional<struct stat> a = StatOf(from->hostPath), b = StatOf(to->hostPath);
     if (to->isDirectory || (b && IsReadOnlyMode(b->st_mode))) {
       return env.Fail(ERROR_ACCESS_DENIED);
@@ -117,10 +161,15 @@ uint32_t CopyFileA(Env& env, Str existing, Str newName, uint32_t failIfExists) {
 uint32_t MoveFileA(Env& env, Str existing, Str newName) {
   const std::optional<ResolvedPath> from = ResolveArg(env, existing, ResolveMode::Existing);
   if (!from) return 0;
-  const std::optional<std::string> newText = env.ReadString(newName);
+  const std::optional<std::string> newText = ReadPathArg(env, newName);
   if (!newText) return 0;
   const std::optional<ResolvedPath> to = ResolveText(env, *newText, ResolveMode::ParentExisting);
   if (!to) return 0;
+  if (const uint32_t e = CheckDeletable(env, from->hostPath)) return env.Fail(e);
+  // "A new directory must be on the same drive": the drive letters, whatever the host devices.
+  if (from->isDirectory && !hostfs::EqualsFolded(DriveOf(from->longPath), DriveOf(to->longPath))) {
+    return env.Fail(ERROR_NOT_SAME_DEVICE);
+  }
   std::string target = to->hostPath;
   if (to->exists) {
     const std::string written = LastPartAsWritten(*newText);
@@ -152,6 +201,7 @@ uint32_t DeleteFileA(Env& env, Str name) {
   if (path->isDirectory) return env.Fail(ERROR_ACCESS_DENIED);
   const std::optional<struct stat> st = StatOf(path->hostPath);
   if (st && IsReadOnlyMode(st->st_mode)) return env.Fail(ERROR_ACCESS_DENIED);
+  if (const uint32_t e = CheckDeletable(env, path->hostPath)) return env.Fail(e);
   return ::unlink(path->hostPath.c_str()) == 0 ? 1 : FailErrno(env);
 }
 

@@ -45,7 +45,7 @@ hostfs::Result<hostfs::Win32Search> FindDevice(Env& env, std::string_view patter
 // FindFirstFileA (kernel32)
 uint32_t FindFirstFileA(Env& env, Str fileName, Ptr findData) {
   constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
-  const std::optional<std::string> pattern = env.ReadString(fileName);
+  const std::optional<std::string> pattern = ReadPathArg(env, fileName);
   if (!pattern || !RecordFits(env, findData)) return kFailed;
   std::optional<std::string> device = hostfs::DosDeviceName(*pattern);
   hostfs::Result<hostfs::Win32Search> search =

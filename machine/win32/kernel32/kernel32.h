@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "machine/hostfs/win_error.h"
 #include "machine/win32/env.h"
@@ -16,6 +18,13 @@ inline constexpr uint32_t kSecurityAttributesSize = 12;
 // Fails with the Windows error of the host's errno, giving `result`.
 inline uint32_t FailErrno(Env& env, uint32_t result = 0) {
   return env.Fail(hostfs::WinErrorFromErrno(errno), result);
+}
+
+// A path argument. A null pointer is the empty name, as NT's conversion of an ANSI name gives
+// it; the functions then fail as for "" (ERROR_PATH_NOT_FOUND), not with ERROR_NOACCESS.
+inline std::optional<std::string> ReadPathArg(Env& env, Str name) {
+  if (name.IsNull()) return std::string();
+  return env.ReadString(name);
 }
 
 // Environment, system and memory.

@@ -7,6 +7,7 @@
 
 #include "machine/hostfs/win32_search.h"
 #include "machine/win32/handle_table.h"
+#include "machine/win32/kernel32/share_table.h"
 #include "machine/win32/process/child.h"
 
 namespace machine::win32 {
@@ -17,13 +18,17 @@ inline constexpr uint32_t kCurrentThreadHandle = 0xFFFFFFFE;
 
 class FileObject : public Object<HandleKind::File> {
  public:
-  FileObject(int fd, bool canRead, bool canWrite) : fd(fd), canRead(canRead), canWrite(canWrite) {}
+  FileObject(int fd, bool canRead, bool canWrite, ShareClaim claim = {})
+      : fd(fd), canRead(canRead), canWrite(canWrite), claim_(std::move(claim)) {}
   ~FileObject() override { ::close(fd); }
   FileObject(const FileObject&) = delete;
   FileObject& operator=(const FileObject&) = delete;
 
   int fd;
   bool canRead, canWrite;
+
+ private:
+  ShareClaim claim_;  // ends after the descriptor is closed
 };
 
 class FindObject : public Object<HandleKind::Find> {

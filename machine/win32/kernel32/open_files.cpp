@@ -29,6 +29,7 @@ constexpr uint32_t OPEN_ALWAYS = 4;
 constexpr uint32_t TRUNCATE_EXISTING = 5;
 
 constexpr uint32_t FILE_FLAG_BACKUP_SEMANTICS = 0x02000000;
+constexpr uint32_t FILE_FLAG_DELETE_ON_CLOSE = 0x04000000;
 
 constexpr uint32_t FILE_BEGIN = 0;
 constexpr uint32_t FILE_CURRENT = 1;
@@ -73,6 +74,8 @@ ssize_t Transfer(int fd, bool write, void* data, size_t count, std::optional<off
 
 uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t count, Ptr done,
                      Ptr overlapped) {
+  // The count is emptied before anything is looked at, so a failure leaves it 0.
+  if (!done.IsNull() && env.memory.LinearOk(done.addr, 4)) env.Store(done, uint32_t{0});
   FileObject* file = FileOf(env, handle);
   if (file == nullptr) return 0;
   std::optional<off_t> at;
@@ -84,6 +87,8 @@ uint32_t ReadOrWrite(Env& env, bool write, uint32_t handle, Ptr buffer, uint32_t
   if (!(done.IsNull() && at) && !env.Fits(done, 4)) return 0;
   if (!(write ? file->canWrite : file->canRead)) return env.Fail(ERROR_ACCESS_DENIED);
   if (count == 0) return done.IsNull() || env.Store(done, uint32_t{0}) ? 1 : 0;
+  // A write from no buffer at all is the caller's buffer fault, not a memory fault.
+  if (write && buffer.IsNull()) return env.Fail(ERROR_INVALID_USER_BUFFER);
   if (!env.Fits(buffer, count)) return 0;
   const auto data = std::make_unique_for_overwrite<uint8_t[]>(count);  // filled before it is read
   if (write) env.Read(buffer, data.get(), count);
@@ -115,20 +120,23 @@ uint32_t OpenDevice(Env& env, std::string_view device, bool canRead, bool canWri
   const int fd = ::open("/dev/null", O_CLOEXEC | O_RDWR);
   if (fd < 0) return FailErrno(env, kFailed);
   const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
-  return handle != 0 ? handle : env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
+  return env.Fail(handle != 0 ? ERROR_SUCCESS : ERROR_TOO_MANY_OPEN_FILES,
+                  handle != 0 ? handle : kFailed);
 }
 
 }  // namespace
 
 // CreateFileA (kernel32)
-// Share modes are not kept: the host has none. Flags other than FILE_FLAG_BACKUP_SEMANTICS (to
-// open a folder) have no host form and are not looked at; of the attributes only read-only is
-// given to a file made here.
-uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security,
+// Share modes hold among the machine's own opens (`ShareTable`), which also remove a file opened
+// with FILE_FLAG_DELETE_ON_CLOSE at its last close. Other flags than that and
+// FILE_FLAG_BACKUP_SEMANTICS (to open a folder) have no host form and are not looked at; of the
+// attributes only read-only is given to a file made here.
+uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t share, Ptr security,
                      uint32_t disposition, uint32_t flags, uint32_t) {
   constexpr uint32_t kFailed = platform::INVALID_HANDLE_VALUE;
-  const std::optional<std::string> text = env.ReadString(name);
+  const std::optional<std::string> text = ReadPathArg(env, name);
   if (!text || !env.OptionalFits(security, kSecurityAttributesSize)) return kFailed;
+  if (text->empty()) return env.Fail(ERROR_PATH_NOT_FOUND, kFailed);
   if (disposition < CREATE_NEW || disposition > TRUNCATE_EXISTING) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }
@@ -144,16 +152,22 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   if (!path) return env.Fail(path.error(), kFailed);
 
   const bool truncates = disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING;
+  // Delete on close asks for delete access, which a read-only file refuses.
+  const bool deleteOnClose = flags & FILE_FLAG_DELETE_ON_CLOSE;
   if (path->exists) {
-    if (disposition == CREATE_NEW) return env.Fail(ERROR_FILE_EXISTS, kFailed);
+    if (disposition == CREATE_NEW) {
+      return env.Fail(path->isDirectory ? ERROR_ALREADY_EXISTS : ERROR_FILE_EXISTS, kFailed);
+    }
+    // A folder opens only with backup semantics, for reading or writing its own record (the
+    // host opens it for reading either way), and is never emptied.
     if (path->isDirectory) {
-      if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncates || canWrite) {
+      if (!(flags & FILE_FLAG_BACKUP_SEMANTICS) || truncates) {
         return env.Fail(ERROR_ACCESS_DENIED, kFailed);
       }
     } else {
       struct stat st;
       if (::stat(path->hostPath.c_str(), &st) != 0) return FailErrno(env, kFailed);
-      if ((canWrite || truncates) && IsReadOnlyMode(st.st_mode)) {
+      if ((canWrite || truncates || deleteOnClose) && IsReadOnlyMode(st.st_mode)) {
         return env.Fail(ERROR_ACCESS_DENIED, kFailed);
       }
     }
@@ -161,13 +175,21 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   if (disposition == TRUNCATE_EXISTING && !canWrite) {
     return env.Fail(ERROR_INVALID_PARAMETER, kFailed);
   }
+  const uint32_t shareAccess = ShareAccessOf(access) | (deleteOnClose ? uint32_t{kShareDelete} : 0);
+  const uint32_t sharing = share & (kShareRead | kShareWrite | kShareDelete);
+  if (path->exists) {
+    const uint32_t shared = env.shares.Check(path->hostPath, shareAccess, sharing);
+    if (shared != ERROR_SUCCESS) return env.Fail(shared, kFailed);
+  }
 
   // Without read or write access the handle only queries, as O_PATH does.
-  int oflags = O_CLOEXEC | (canRead && canWrite ? O_RDWR
-                            : canWrite          ? O_WRONLY
-                            : canRead           ? O_RDONLY
-                                                : O_PATH);
-  if (mayCreate) oflags |= O_CREAT;
+  const bool folder = path->exists && path->isDirectory;
+  int oflags = O_CLOEXEC | (folder && (canRead || canWrite) ? O_RDONLY | O_DIRECTORY
+                            : canRead && canWrite           ? O_RDWR
+                            : canWrite                      ? O_WRONLY
+                            : canRead                       ? O_RDONLY
+                                                            : O_PATH);
+  if (mayCreate && !folder) oflags |= O_CREAT;
   if (disposition == CREATE_NEW) oflags |= O_EXCL;
   if (truncates) oflags |= O_TRUNC;
   const mode_t mode = (flags & platform::FILE_ATTRIBUTE_READONLY) ? 0444 : 0666;
@@ -184,11 +206,14 @@ uint32_t CreateFileA(Env& env, Str name, uint32_t access, uint32_t, Ptr security
   }
   const int fd = ::open(path->hostPath.c_str(), oflags, mode);
   if (fd < 0) return OpenFailed();
-  const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(fd, canRead, canWrite));
+  const uint32_t handle = env.handles.Add(std::make_unique<FileObject>(
+      fd, canRead, canWrite,
+      env.shares.Claim(fd, shareAccess, sharing, deleteOnClose, path->hostPath)));
   if (handle == 0) return env.Fail(ERROR_TOO_MANY_OPEN_FILES, kFailed);
-  if (disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS) {
-    env.lastError = path->exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
-  }
+  // Success sets the last error too: ERROR_ALREADY_EXISTS where an existing file was opened
+  // by a disposition that could have made it, else 0.
+  const bool couldMake = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
+  env.lastError = couldMake && path->exists ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS;
   return handle;
 }
 

@@ -104,13 +104,24 @@ hostfs::Result<std::string> Launcher::FindProgram(std::string_view name) {
 std::vector<std::string> Launcher::HostPathFolders() const {
   const std::optional<std::string> path = environment_.Get("PATH");
   const std::string_view folders = path ? std::string_view(*path) : kDefaultPath;
+  // The host's PATH, ':'-separated absolute host folders, or one a Windows program set:
+  // ';'-separated DOS paths through the drives.
+  const bool dosForm = folders.find_first_of(";\\") != std::string_view::npos ||
+                       (folders.size() >= 2 && folders[1] == ':' && folders[0] != '/');
   std::vector<std::string> out;
   for (size_t start = 0; start <= folders.size();) {
-    size_t end = folders.find(':', start);
+    size_t end = folders.find(dosForm ? ';' : ':', start);
     if (end == std::string_view::npos) end = folders.size();
     const std::string_view folder = folders.substr(start, end - start);
     start = end + 1;
-    if (!folder.empty() && folder[0] == '/') out.emplace_back(folder);
+    if (!dosForm) {
+      if (!folder.empty() && folder[0] == '/') out.emplace_back(folder);
+      continue;
+    }
+    const hostfs::Result<hostfs::ResolvedPath> r =
+        folder.empty() ? hostfs::Result<hostfs::ResolvedPath>(hostfs::ERROR_PATH_NOT_FOUND)
+                       : files_.Resolve(folder);
+    if (r && r->isDirectory) out.push_back(r->hostPath);
   }
   return out;
 }
@@ -144,6 +155,7 @@ hostfs::Result<std::shared_ptr<Child>> Launcher::Start(const LaunchRequest& requ
   std::string program;
   std::vector<std::string> argv;
   if (request.application) {
+    if (request.application->empty()) return ERROR_PATH_NOT_FOUND;  // names no path
     hostfs::Result<hostfs::ResolvedPath> r = files_.Resolve(*request.application);
     if (!r) return r.error();
     if (r->isDirectory) return ERROR_ACCESS_DENIED;

@@ -68,9 +68,10 @@ class Launcher {
   // The host path of a program name, looked for as described above.
   hostfs::Result<std::string> FindProgram(std::string_view name);
 
-  // The folders of the environment's PATH (host folders, ':'-separated) as DOS paths, leaving
-  // out those no drive holds and the relative ones, which would name the host's own working
-  // directory.
+  // The folders of the environment's PATH as DOS paths: host folders, ':'-separated, as the
+  // host hands PATH over, or DOS paths, ';'-separated, as a Windows program sets it. Left out
+  // are folders no drive holds, missing ones, and relative host ones, which would name the
+  // host's own working directory.
   std::vector<std::string> DosPathFolders() const;
 
   // The host program that opens documents and folders (ShellExecute, FindExecutable), a name
