@@ -50,8 +50,11 @@ fuzz: packages
 	  [ -x "$$f" ] || continue; \
 	  name=$$(basename "$$f"); corpus=build-fuzz/corpus/$$name; mkdir -p "$$corpus"; \
 	  seeds=tests/fuzz/corpus/$$name; [ -d "$$seeds" ] || seeds=; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
-	    "$$corpus" $$seeds 2>&1 | tail -n 2; \
+	  echo "== $$f"; log=build-fuzz/$$name.log; \
+	  if ! "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	      -artifact_prefix=build-fuzz/ "$$corpus" $$seeds > "$$log" 2>&1; then \
+	    tail -n 40 "$$log"; exit 1; \
+	  fi; tail -n 2 "$$log"; \
 	done
 
 bench: build
