@@ -10,8 +10,9 @@
 #   goal 5  peak memory (/usr/bin/time -v) of the 1M listing against `ls -lU` and `find`;
 #   goal 6  the threads reda makes (strace), on one CPU and on three, for one and two listings.
 # With OLD_REDA set to an earlier build, it first checks that both list the same trees byte for
-# byte (names with shared bases, case twins, names that are no UTF-8), and the folders of up to
-# 100k entries, listed twice in a run.
+# byte (names with shared bases, case twins, names that are no UTF-8, under --codepage=utf-8 where
+# the build has code pages, which keeps the host's bytes as earlier builds did), and the folders
+# of up to 100k entries (ASCII names, listed alike under every code page), listed twice in a run.
 # Uses hyperfine when it is installed (apt-get install hyperfine), else a timing loop of its own.
 # BENCH_DIR keeps the folders made (a million entries take minutes) for the next run.
 # Usage: [SIZES="1000 10000"] [OLD_REDA=path] [BENCH_DIR=dir] bench/whole_process.sh [path/to/reda]
@@ -98,8 +99,10 @@ if [ -n "${OLD_REDA:-}" ]; then
     "sub/inner file.txt")
   for i in $(seq 1 30); do touch "$tree/Shared basis name $i.doc"; sleep 0.001; done
   printf '*.*\nno-such-program\n*\nno-such-program\nsub\\*.*\nno-such-program\nSHARED*.*\nno-such-program\nq\n' > "$work/difflist"
+  # The host's bytes as they are: the earlier build's only way, utf-8 where there are code pages.
+  bytes_as_they_are() { "$1" --help 2> /dev/null | grep -q -- --codepage && echo --codepage=utf-8 || true; }
   listing() { (cd "$tree" && "$1" --ui=plain --no-auto-drives --drive=C="$tree",fixed \
-    < "$work/difflist" 2> /dev/null | sed -n '/^Enter a File Spec/,$p'); }
+    $(bytes_as_they_are "$1") < "$work/difflist" 2> /dev/null | sed -n '/^Enter a File Spec/,$p'); }
   if cmp -s <(listing "$OLD_REDA") <(listing "$reda"); then
     echo "differential check against $OLD_REDA: the same listings, byte for byte"
   else

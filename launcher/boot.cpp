@@ -10,6 +10,7 @@
 #include <string>
 
 #include "launcher/run_program.h"
+#include "launcher/trace_view.h"
 #include "machine/machine.h"
 #include "machine/terminal/window/terminal_window.h"
 #include "platform/fault.h"
@@ -38,6 +39,9 @@ struct TraceFile {
 };
 
 int Boot(const LaunchOptions& options) {
+  // The live view's lines go where the front end says, once it is there; it outlives the
+  // trace's stream.
+  TraceView view;
   TraceFile trace;
   if (!options.traceFile.empty()) {
     trace.file = std::fopen(options.traceFile.c_str(), "w");
@@ -47,7 +51,19 @@ int Boot(const LaunchOptions& options) {
     }
   }
 
+  if (options.traceWindow) trace.file = view.Open();
+
   machine::MachineConfig config;
+  if (options.codePage) {
+    config.codePage = *options.codePage;
+  } else {
+    std::string error;
+    std::optional<machine::text::CodePage> page =
+        machine::text::CodePage::Named(machine::text::CodePage::HostDefault(), error);
+    if (!page)
+      return ReportBadOption("the locale's code page: " + error + "; choose one with --codepage");
+    config.codePage = std::move(*page);
+  }
   config.system = options.system;
   config.traceFile = trace.file;
   config.drives = options.drives;
@@ -64,10 +80,11 @@ int Boot(const LaunchOptions& options) {
   std::unique_ptr<machine::terminal::FrontEnd> frontEnd =
       machine::terminal::MakeFrontEnd(options.ui, &frontEndError);
   if (!frontEnd) return ReportBadOption("--ui: " + frontEndError);
+  if (options.traceWindow) view.to = frontEnd->TraceView();
 
   machine::terminal::TerminalWindow terminal(machine->cpu(), machine->runtime(),
                                              std::move(frontEnd), ModuleFileName(*machine),
-                                             options.answers);
+                                             options.answers, machine->codePage());
   return RunProgram(*machine, terminal);
 }
 

@@ -30,11 +30,12 @@ enum OptionCode : int {
   kUi,
   kTrace,
   kAnswer,
+  kCodePage,
   kHelp,
   kVersion,
 };
 
-constexpr std::array<option, 10> kLongOptions{{
+constexpr std::array<option, 11> kLongOptions{{
     {"system", required_argument, nullptr, kSystem},
     {"drive", required_argument, nullptr, kDrive},
     {"no-auto-drives", no_argument, nullptr, kNoAutoDrives},
@@ -42,6 +43,7 @@ constexpr std::array<option, 10> kLongOptions{{
     {"ui", required_argument, nullptr, kUi},
     {"trace", required_argument, nullptr, kTrace},
     {"answer", required_argument, nullptr, kAnswer},
+    {"codepage", required_argument, nullptr, kCodePage},
     {"help", no_argument, nullptr, kHelp},
     {"version", no_argument, nullptr, kVersion},
     {nullptr, 0, nullptr, 0},
@@ -189,9 +191,16 @@ Problem ApplyOption(int code, std::string_view value, LaunchOptions& options) {
       return ParseWord("--ui", value, kFrontEnds, options.ui);
     case kAnswer:
       return ParseWord("--answer", value, kAnswers, options.answers);
+    case kCodePage: {
+      std::string error;
+      options.codePage = machine::text::CodePage::Named(value, error);
+      if (!options.codePage) return "--codepage: " + error;
+      return std::nullopt;
+    }
     case kTrace:
-      if (value.empty()) return "--trace needs a file name";
-      options.traceFile = value;
+      if (value.empty()) return "--trace needs a file name, or window";
+      options.traceWindow = value == "window";
+      options.traceFile = options.traceWindow ? std::string() : value;
       return std::nullopt;
   }
   return std::nullopt;  // --help and --version never get here
@@ -302,9 +311,17 @@ std::string UsageText() {
       "                         and output; auto picks the window on a terminal that can address\n"
       "                         its cursor (not TERM=dumb) (default: auto)\n"
       "  --trace=FILE           write the relay trace of every bridged call to FILE\n"
+      "  --trace=window         show it live in a window of its own (./window for a file)\n"
       "  --answer=ask|yes|no    how message boxes are answered: ask the user (in the plain front\n"
       "                         end, a line of standard input), or always yes, or always no\n"
       "                         (default: ask)\n"
+      "  --codepage=NAME        the machine's ANSI code page, with its OEM partner for short\n"
+      "                         names: 1252 (OEM 850), 1250 (852), 1251 (866), 1253 (737),\n"
+      "                         1254 (857), 1257 (775), or the double-byte 932, 936, 949, 950;\n"
+      "                         utf-8 passes the host's bytes through (default: from the\n"
+      "                         locale, " +
+      std::string(machine::text::CodePage::HostDefault()) +
+      " here)\n"
       "  -h, --help             show this help and exit\n"
       "  --version              show the version and exit\n"
       "\n"
@@ -327,9 +344,18 @@ std::string UsageText() {
       "window and its lower right corner to size it. [X] or Alt+F4 closes it and Ctrl+C stops\n"
       "the program; once the program has ended, q, Esc or Enter closes the window.\n"
       "\n"
-      "Exit status: 0 when the program ends at its prompts, 1 when a failed 32-bit call is not\n"
-      "continued, 255 when the window is closed or Ctrl+C is pressed, 2 for a bad option, 3 when\n"
-      "the machine cannot be set up or faults.\n";
+      "A program started from it runs in a console window of its own, which takes every key and,\n"
+      "when the program asks, the mouse. The desktop keeps Alt+Tab and Alt+Shift+Tab (next and\n"
+      "previous window), Alt+Esc, Alt+Space (the system menu, with Edit: Mark, Copy, Paste,\n"
+      "Select All, Scroll) and Alt+F4; the prefix Ctrl+] then Tab, Shift+Tab, Esc or Space does\n"
+      "the same where Alt does not arrive, and Ctrl+] twice sends it to the program. A console\n"
+      "whose program has ended stays, captioned (Finished, exit N), until Esc, q or Enter closes\n"
+      "it; closing one whose program still runs asks first. reda stays until the last window is\n"
+      "closed. The task bar's right end tells a start that failed or ended at once.\n"
+      "\n"
+      "Exit status: the program's, when the last window is closed: 0 when the program ends at its\n"
+      "prompts, 1 when a failed 32-bit call is not continued, 255 when its window is closed or\n"
+      "Ctrl+C is pressed; 2 for a bad option, 3 when the machine cannot be set up or faults.\n";
   return text;
 }
 

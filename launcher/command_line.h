@@ -2,6 +2,7 @@
 // starts. The program itself reads none of them.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "machine/profiles.h"
 #include "machine/terminal/front_end_factory.h"
 #include "machine/terminal/window/message_box.h"
+#include "machine/text/code_page.h"
 
 namespace launcher {
 
@@ -19,7 +21,10 @@ struct LaunchOptions {
   machine::hostfs::HostFsConfig drives;
   machine::terminal::UiChoice ui = machine::terminal::UiChoice::Auto;
   machine::terminal::Answers answers = machine::terminal::Answers::Ask;
-  std::string traceFile;  // empty: no relay trace
+  std::string traceFile;     // empty: no relay trace
+  bool traceWindow = false;  // the relay trace in a window of its own, live
+  // The machine's ANSI and OEM pages; none: the one Windows Setup picks for the host's locale.
+  std::optional<machine::text::CodePage> codePage;
 };
 
 struct CommandLine {

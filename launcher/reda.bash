@@ -1,8 +1,8 @@
 # bash completion for reda: its options, abbreviated or not, and their values, given after '=' or
 # as the next word.
 
-_reda_options=(--system= --drive= --no-auto-drives --share= --ui= --trace= --answer= --help
-  --version)
+_reda_options=(--system= --drive= --no-auto-drives --share= --ui= --trace= --answer= --codepage=
+  --help --version)
 
 # The one long option that $1 (a name or an abbreviation, without '=') names; none if ambiguous.
 _reda_option_named() {
@@ -22,6 +22,7 @@ _reda_values() {
     --system) compgen -W "win31 win95 win98 winme nt4" -- "$value" ;;
     --ui) compgen -W "auto window plain" -- "$value" ;;
     --answer) compgen -W "ask yes no" -- "$value" ;;
+    --codepage) compgen -W "1252 1250 1251 1253 1254 1257 932 936 949 950 utf-8" -- "$value" ;;
     --trace) compgen -f -- "$value" ;;
     --drive)
       if [[ $value =~ ^([A-Za-z]=.*,)(.*)$ ]]; then

@@ -28,19 +28,19 @@ Machine::Machine(MachineConfig config)
       kernel_(space_.View(), cpu_, globalHeap_, modules32_, config_.faults, profile_,
               config_.traceFile),
       user_(space_.View(), config_.dialogHost),
-      files_(config_.drives),
+      files_(config_.drives, config_.codePage),
       environment_(
           config_.environment ? *config_.environment : environment::Environment::HostVariables(),
           [this](const std::string& hostPath) { return DosFolderOfHost(hostPath); }),
-      environmentBlock_(space_, environment_),
+      environmentBlock_(space_, environment_, config_.codePage),
       dos_(space_.View(), files_, environmentBlock_),
       windows32_(user_),
-      win32_(space_.View(), files_, environment_, profile_, windows32_) {
+      win32_(space_.View(), files_, environment_, profile_, windows32_, config_.codePage) {
   if (!files_.StartNote().empty()) std::fprintf(stderr, "reda: %s\n", files_.StartNote().c_str());
   for (const win32::ModuleDef& module : win32::AllModules()) modules32_.Register(module);
   modules32_.SetEnv(win32_);
   kernel_.SetWinExecHandler([this](std::string commandLine, uint16_t show) {
-    return win32_.launcher.WinExecOnHost(std::move(commandLine), show);
+    return win32_.launcher.WinExecOnHost(config_.codePage.FromAnsi(commandLine), show);
   });
 }
 

@@ -22,6 +22,7 @@
 #include "machine/profiles.h"
 #include "machine/runtime/task_heap.h"
 #include "machine/runtime/task_runtime.h"
+#include "machine/text/code_page.h"
 #include "machine/win32/env.h"
 #include "machine/win32/user32/window_access.h"
 #include "platform/cpu.h"
@@ -41,6 +42,8 @@ struct MachineConfig {
   hostfs::HostFsConfig drives;
   // The environment variables in their order; none: the host's, as at construction.
   std::optional<std::vector<environment::Variable>> environment;
+  // The ANSI and OEM pages names, the environment and command lines cross in.
+  text::CodePage codePage = text::CodePage::Utf8();
 };
 
 // The fixed segments every task has.
@@ -78,6 +81,7 @@ class Machine {
   static constexpr int kFaultExitCode = 3;
 
   const Profile& profile() const { return profile_; }
+  const text::CodePage& codePage() const { return config_.codePage; }
   FaultPlan& faults() { return config_.faults; }
   memory::AddressSpace& space() { return space_; }
   platform::Memory& memory() { return space_.View(); }

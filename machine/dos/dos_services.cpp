@@ -4,9 +4,17 @@
 #include "platform/dos_records.h"
 
 namespace machine::dos {
+namespace {
+
+// A name the task passed, as host text.
+std::string HostName(const hostfs::FileSystem& files, std::string ansi) {
+  return files.codePage().FromAnsi(ansi);
+}
+
+}  // namespace
 
 void DosServices::FindFirst16(FarPtr pattern, uint16_t attrMask, FarPtr rec) {
-  const std::string text = ReadLeading(memory_, pattern, kNameMax);
+  const std::string text = HostName(files_, ReadLeading(memory_, pattern, kNameMax));
   auto record = memory_.Load<platform::DosSearchRec>(rec);
   // The mask is a byte; the search state lives in the record itself.
   const uint16_t status = files_.DosFindFirst(text, static_cast<uint8_t>(attrMask), record);
@@ -24,7 +32,7 @@ void DosServices::FindNext16(FarPtr rec) {
 
 uint16_t DosServices::GetFileAttr16(FarPtr name) {
   const hostfs::Result<uint8_t> attr =
-      files_.DosGetFileAttributes(ReadLeading(memory_, name, kNameMax));
+      files_.DosGetFileAttributes(HostName(files_, ReadLeading(memory_, name, kNameMax)));
   SearchStatus = static_cast<uint16_t>(attr.error());
   return attr ? *attr : 0;
 }
@@ -40,7 +48,7 @@ FarPtr DosServices::GetEnv16(FarPtr name) {
 void DosServices::GetCurrentDir16(uint8_t drive, FarPtr dest, uint8_t capacity) {
   const hostfs::Result<std::string> dir = files_.DosGetCurrentDirectory(drive);
   if (dir) {
-    WriteShortString(memory_, dest, *dir, capacity);
+    WriteShortString(memory_, dest, files_.codePage().ToAnsi(*dir), capacity);
     return;
   }
   // An invalid drive still names itself: its letter, a colon and a backslash.
@@ -49,7 +57,8 @@ void DosServices::GetCurrentDir16(uint8_t drive, FarPtr dest, uint8_t capacity) 
 }
 
 void DosServices::ChangeDir16(FarPtr path) {
-  lastIoError_ = files_.DosChangeDirectory(ReadShortString(memory_, path, kChangeDirMax));
+  lastIoError_ =
+      files_.DosChangeDirectory(HostName(files_, ReadShortString(memory_, path, kChangeDirMax)));
 }
 
 uint16_t DosServices::LastIoError16() {

@@ -1,5 +1,6 @@
 // The 16-bit DOS file services on the machine's drives: a thin layer that reads its arguments
-// from task memory, asks the file system kernel32 also uses, and writes the answers back.
+// from task memory, asks the file system kernel32 also uses, and writes the answers back. Names
+// cross in the file system's ANSI page.
 #pragma once
 
 #include "machine/environment/environment_block.h"

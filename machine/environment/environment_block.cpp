@@ -6,14 +6,15 @@
 
 namespace machine::environment {
 
-EnvironmentBlock::EnvironmentBlock(memory::AddressSpace& space, const Environment& environment)
+EnvironmentBlock::EnvironmentBlock(memory::AddressSpace& space, const Environment& environment,
+                                   const text::CodePage& codePage)
     : space_(space) {
   constexpr size_t kSegment = 0x10000;
   std::string text;
   for (const Variable& v : environment.Variables()) {
-    const size_t entry = v.name.size() + 1 + v.value.size() + 1;
-    if (text.size() + entry + 1 > kSegment) continue;
-    text += v.name + "=" + v.value;
+    const std::string entry = codePage.ToAnsi(v.name + "=" + v.value);
+    if (text.size() + entry.size() + 2 > kSegment) continue;
+    text += entry;
     text.push_back('\0');
   }
   text.push_back('\0');

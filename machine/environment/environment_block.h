@@ -6,13 +6,16 @@
 
 #include "machine/environment/environment.h"
 #include "machine/memory/address_space.h"
+#include "machine/text/code_page.h"
 
 namespace machine::environment {
 
 class EnvironmentBlock {
  public:
-  // Variables that would take the block past one segment (64 KiB) are left out.
-  EnvironmentBlock(memory::AddressSpace& space, const Environment& environment);
+  // Variables that would take the block past one segment (64 KiB) are left out. The block is in
+  // the ANSI page of `codePage`, as the task reads it.
+  EnvironmentBlock(memory::AddressSpace& space, const Environment& environment,
+                   const text::CodePage& codePage = text::CodePage::Utf8());
   ~EnvironmentBlock();
   EnvironmentBlock(const EnvironmentBlock&) = delete;
   EnvironmentBlock& operator=(const EnvironmentBlock&) = delete;

@@ -87,7 +87,8 @@ struct FileSystem::Walk {
   }
 };
 
-FileSystem::FileSystem(const HostFsConfig& config) : drives_(DriveMap::Build(config)) {
+FileSystem::FileSystem(const HostFsConfig& config, const text::CodePage& codePage)
+    : drives_(DriveMap::Build(config)), codePage_(codePage), folders_(codePage) {
   std::string host = config.hostCurrentDirectory;
   if (host.empty()) {
     char buffer[PATH_MAX];
@@ -454,12 +455,18 @@ uint16_t FileSystem::DosChangeDirectory(std::string_view path) {
   return 0;
 }
 
-std::string FileSystem::DosExpandPath(std::string_view name) {
-  const char letter = name.size() >= 2 && name[1] == ':' ? AsciiUpper(name[0]) : CurrentDrive();
+std::string FileSystem::DosExpandPath(std::string_view ansiName) {
+  const char letter =
+      ansiName.size() >= 2 && ansiName[1] == ':' ? AsciiUpper(ansiName[0]) : CurrentDrive();
   CurrentDirectories dos;
   dos.SetCurrentDrive(CurrentDrive());
-  if (drives_.Find(letter)) dos.Set(letter, DosCurrentParts(letter));
-  return ExpandDosPath(name, dos);
+  if (drives_.Find(letter)) {
+    std::vector<std::string> parts = DosCurrentParts(letter);
+    for (std::string& part : parts) part = codePage_.ToAnsi(part);
+    dos.Set(letter, std::move(parts));
+  }
+  // Upper case beyond ASCII as the page has it: through the host's case folding and back.
+  return codePage_.ToAnsi(FoldCase(codePage_.FromAnsi(ExpandDosPath(ansiName, dos))));
 }
 
 Result<uint8_t> FileSystem::DosGetFileAttributes(std::string_view path) {
@@ -482,7 +489,8 @@ uint16_t FileSystem::DosFindFirst(std::string_view pattern, uint8_t attrMask,
   state.folderId = folders_.FolderId(HostDir(walk->host));
   state.attrMask = attrMask;
   state.subFolder = !walk->IsRoot();
-  state.pattern = Dos11Pattern(last);
+  // Short names are upper case beyond ASCII too, so the pattern is made so.
+  state.pattern = Dos11Pattern(codePage_.ToAnsi(FoldCase(last, codePage_)));
   return DosScan(state, rec);
 }
 
@@ -506,7 +514,7 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
     const size_t i = pos - dots;
     if (entry && !index.Present(i)) continue;
     const std::string_view name = entry ? index.entries()[i].name : kDots[pos];
-    const std::string_view shortName = entry ? index.ShortName(i) : kDots[pos];
+    const std::string shortName = codePage_.ToAnsi(entry ? index.ShortName(i) : kDots[pos]);
     const uint8_t attr =
         entry ? DosAttributes(Win32Attributes(name, index.Stat(i))) : platform::faDirectory;
     if (!Matches11(state.pattern, Dos11Name(shortName)) || !DosAttrMatches(attr, state.attrMask)) {

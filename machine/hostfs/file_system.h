@@ -52,11 +52,15 @@ class FileSystem {
   // The current directory is the host's current folder where a drive holds it: its long form
   // where that fits a current directory, else its short form, else the drive's root (and
   // StartNote says so). A folder no drive holds leaves C:, or the first drive there is, current.
-  explicit FileSystem(const HostFsConfig& config = {});
+  // Short names are made in `codePage`'s OEM page, and the DOS search's names are in its ANSI
+  // page; every other name is host text.
+  explicit FileSystem(const HostFsConfig& config = {},
+                      const text::CodePage& codePage = text::CodePage::Utf8());
   FileSystem(const FileSystem&) = delete;
   FileSystem& operator=(const FileSystem&) = delete;
 
   FolderCache& folders() { return folders_; }
+  const text::CodePage& codePage() const { return codePage_; }
   // Why the current directory is not the host's current folder; empty when it is or no drive
   // holds that folder.
   const std::string& StartNote() const { return startNote_; }
@@ -110,7 +114,8 @@ class FileSystem {
   Result<std::string> DosGetCurrentDirectory(uint8_t drive);
   // A leading "X:" also makes X current. 0, 3 (path not found) or 15 (invalid drive).
   uint16_t DosChangeDirectory(std::string_view path);
-  std::string DosExpandPath(std::string_view name);
+  // In the ANSI page, `name` and the result alike: the parts are cut to 8.3 in its bytes.
+  std::string DosExpandPath(std::string_view ansiName);
   // The DOS attribute byte; errors 2 and 3.
   Result<uint8_t> DosGetFileAttributes(std::string_view path);
   // 0 with the first or next entry in `rec` and the search's state in rec.Reserved; else 2, 3
@@ -133,6 +138,7 @@ class FileSystem {
 
   DriveMap drives_;
   CurrentDirectories cwd_;
+  const text::CodePage& codePage_;
   FolderCache folders_;
   std::string startNote_;
 };

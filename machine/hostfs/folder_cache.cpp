@@ -93,7 +93,7 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
   // unless it was before.
   const bool watch = purpose == Purpose::Search || (it != slots_.end() && it->second.wd >= 0);
   const int wd = watch ? WatchFolder(hostFolder, stamp) : -1;
-  Result<std::shared_ptr<const FolderIndex>> index = FolderIndex::Read(hostFolder);
+  Result<std::shared_ptr<const FolderIndex>> index = FolderIndex::Read(hostFolder, codePage_);
   if (!index) {
     if (wd >= 0 && watchers_.find(wd) == watchers_.end()) watches_.Remove(wd);
     return index.error();

@@ -38,8 +38,14 @@ class FolderCache {
   // for the kernel (some 13 ms); stating a folder's entries again costs less below this size
   // (some 25,000 entries of 30-character names on ext4).
   static constexpr off_t kWatchFromSize = 1 << 20;
+  // Folders are read with short names made in `codePage`, which must outlive the cache.
+  explicit FolderCache(const text::CodePage& codePage, size_t capacity = 64,
+                       off_t watchFromSize = kWatchFromSize)
+      : codePage_(codePage),
+        capacity_(capacity > 0 ? capacity : 1),
+        watchFromSize_(watchFromSize) {}
   explicit FolderCache(size_t capacity = 64, off_t watchFromSize = kWatchFromSize)
-      : capacity_(capacity > 0 ? capacity : 1), watchFromSize_(watchFromSize) {}
+      : FolderCache(text::CodePage::Utf8(), capacity, watchFromSize) {}
   // Slots are watched by their addresses.
   FolderCache(const FolderCache&) = delete;
   FolderCache& operator=(const FolderCache&) = delete;
@@ -104,6 +110,7 @@ class FolderCache {
   void Drop(const std::string& hostFolder);
   std::shared_ptr<const Vouch> VouchOf(Slot& slot);
 
+  const text::CodePage& codePage_;
   size_t capacity_;
   off_t watchFromSize_;
   std::unordered_map<std::string, Slot> slots_;

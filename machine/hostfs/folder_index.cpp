@@ -66,9 +66,9 @@ std::string_view ExtensionPart(std::string_view name) {
 }
 
 // The extension an alias of a name with that part ends in, as alias assignment makes it.
-std::string AliasExtensionOf(std::string_view part) {
+std::string AliasExtensionOf(std::string_view part, const text::CodePage& codePage) {
   const std::string probe = "A" + std::string(part);
-  const ShortNames one = AssignShortNames({ShortNameInput{probe, 0, 0}});
+  const ShortNames one = AssignShortNames({ShortNameInput{probe, 0, 0}}, codePage);
   const std::string_view shortName = one[0];
   const size_t cut = shortName.rfind('.');
   return cut == std::string::npos ? "" : std::string(shortName.substr(cut + 1));
@@ -106,7 +106,8 @@ struct FolderIndex::Unsorted {
   }
 };
 
-Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& hostFolder) {
+Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& hostFolder,
+                                                             const text::CodePage& codePage) {
   Result<OpenFolder> dir = OpenFolderForReading(hostFolder);
   if (!dir) return dir.error();
   const int fd = dirfd(dir->get());
@@ -133,23 +134,25 @@ Result<std::shared_ptr<const FolderIndex>> FolderIndex::Read(const std::string& 
   if (read.types.size() > 0 && faccessat(fd, ".", X_OK, AT_EACCESS) != 0) {
     return WinErrorFromErrno(errno);
   }
-  std::shared_ptr<FolderIndex> index = Build(std::move(read));
+  std::shared_ptr<FolderIndex> index = Build(std::move(read), codePage);
   index->folder_ = hostFolder;
   return std::shared_ptr<const FolderIndex>(std::move(index));
 }
 
-std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<HostEntry> entries) {
+std::shared_ptr<const FolderIndex> FolderIndex::FromEntries(std::vector<HostEntry> entries,
+                                                            const text::CodePage& codePage) {
   Unsorted given;
   for (const HostEntry& e : entries) {
     given.Add(e.name, TypeOfMode(e.stat.mode));
     given.stats.push_back(e.stat);
   }
   given.at.push_back(static_cast<uint32_t>(given.text.size()));
-  std::shared_ptr<FolderIndex> index = Build(std::move(given));
+  std::shared_ptr<FolderIndex> index = Build(std::move(given), codePage);
   return index;
 }
 
-std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
+std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted,
+                                                const text::CodePage& codePage) {
   const size_t count = unsorted.types.size();
   // The passes over every entry are shared out where a folder is large enough.
   constexpr size_t kChunk = 4096;
@@ -160,10 +163,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
 
   // The folded names laid end to end: their sizes first, so the threads write in place and
   // allocate nothing (memory a worker's allocator takes stays with it after the build).
-  const auto isAscii = [](std::string_view name) {
-    return std::all_of(name.begin(), name.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-  };
+  const auto isAscii = IsAsciiText;
   std::vector<uint32_t> foldedAt(count + 1);
   eachChunk([&](size_t begin, size_t end) {
     std::string scratch;
@@ -173,7 +173,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
         foldedAt[i + 1] = static_cast<uint32_t>(name.size());
       } else {
         scratch.clear();
-        AppendFolded(name, scratch);
+        AppendFolded(name, scratch, codePage);
         foldedAt[i + 1] = static_cast<uint32_t>(scratch.size());
       }
     }
@@ -189,7 +189,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
         for (const char c : name) *out++ = AsciiUpper(c);
       } else {
         scratch.clear();
-        AppendFolded(name, scratch);
+        AppendFolded(name, scratch, codePage);
         std::copy(scratch.begin(), scratch.end(), out);
       }
     }
@@ -216,7 +216,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   eachChunk([&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       keys[i] = {OrderKey(foldedOf(i), common), static_cast<uint32_t>(i),
-                 IsLegal83(unsorted.Name(i))};
+                 IsLegal83(unsorted.Name(i), codePage)};
     }
   });
   ParallelSort(keys, threads, [&](const Key& x, const Key& y) {
@@ -228,6 +228,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted) {
   // Names and folded names are laid out again in listing order, so every later pass and every
   // listing reads them in sequence.
   auto index = std::make_shared<FolderIndex>();
+  index->codePage_ = &codePage;
   std::vector<uint32_t>& sortedAt = index->foldedAt_;
   std::vector<uint32_t>& sortedNameAt = index->nameAt_;
   sortedAt.resize(count + 1);
@@ -385,9 +386,10 @@ void FolderIndex::AssignAliases(const uint64_t* inodes) const {
   bool births = true;
   for (size_t i = 0; i < count; ++i)
     births = births && (!present_[i] || stats_[i].flags & kHasBirthTime);
-  shortNames_ = AssignShortNames(count, [&](size_t i) {
-    return AliasInput(Name(i), present_[i], births, TimeOf(i, 0), inodes[i]);
-  });
+  shortNames_ = AssignShortNames(
+      count,
+      [&](size_t i) { return AliasInput(Name(i), present_[i], births, TimeOf(i, 0), inodes[i]); },
+      *codePage_);
 }
 
 uint32_t FolderIndex::ExtensionId(std::string_view extension) const {
@@ -403,7 +405,7 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
     for (size_t k = 0; k < size(); ++k) {
       const std::string_view part = ExtensionPart(Name(k));
       auto [it, added] = ofPart.try_emplace(part, 0);
-      if (added) it->second = ExtensionId(AliasExtensionOf(part));
+      if (added) it->second = ExtensionId(AliasExtensionOf(part, *codePage_));
       earlyExtensionOf_[k] = it->second;
     }
   }
@@ -446,7 +448,7 @@ void FolderIndex::GiveEarlyAliases(std::string_view extension) const {
   for (size_t n = 0; n < groupSize; ++n) {
     inputs[n] = AliasInput(Name(stated[n]), present[n], births, stats[n].birthTime, stats[n].inode);
   }
-  ShortNames aliases = AssignShortNames(inputs);
+  ShortNames aliases = AssignShortNames(inputs, *codePage_);
   for (size_t n = 0; n < groupSize; ++n) {
     if (!hasAlias_[stated[n]]) continue;
     earlyEntryOf_.emplace(aliases[n], stated[n]);
@@ -458,7 +460,7 @@ std::string_view FolderIndex::ShortName(size_t i) const {
   if (!hasAlias_[i]) return Folded(i);  // a legal 8.3 name folds to it
   if (!detailed_) {  // an early alias is the one the details give, and stays where it is
     if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
-    GiveEarlyAliases(AliasExtensionOf(ExtensionPart(Name(i))));
+    GiveEarlyAliases(AliasExtensionOf(ExtensionPart(Name(i)), *codePage_));
     if (auto early = earlyAliases_.find(i); early != earlyAliases_.end()) return early->second;
     TakeDetails();
   }
@@ -480,7 +482,7 @@ HostStat FolderIndex::Stat(size_t i) const {
 }
 
 std::optional<size_t> FolderIndex::Find(std::string_view name) const {
-  const std::string folded = FoldCase(name);
+  const std::string folded = FoldCase(name, *codePage_);
   if (const std::optional<uint32_t> first = byFolded_.Find(folded)) {
     // The case twins sit together: the exact name, else the first listed.
     std::optional<size_t> twin;
@@ -511,7 +513,7 @@ std::optional<size_t> FolderIndex::Find(std::string_view name) const {
 bool FolderIndex::SameNames(const std::vector<std::string>& names) const {
   if (names.size() != size()) return false;
   return std::all_of(names.begin(), names.end(), [&](const std::string& name) {
-    const std::string folded = FoldCase(name);
+    const std::string folded = FoldCase(name, *codePage_);
     const std::optional<uint32_t> first = byFolded_.Find(folded);
     for (size_t i = first.value_or(size()); i < size() && Folded(i) == folded; ++i) {
       if (Name(i) == name) return true;

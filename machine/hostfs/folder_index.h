@@ -55,10 +55,13 @@ class FolderIndex {
   FolderIndex& operator=(const FolderIndex&) = delete;
 
   // Reads the host folder's names. A folder that may be read but not searched, and has entries,
-  // gives ERROR_ACCESS_DENIED: none of them could be stat'ed or opened.
-  static Result<std::shared_ptr<const FolderIndex>> Read(const std::string& hostFolder);
+  // gives ERROR_ACCESS_DENIED: none of them could be stat'ed or opened. Short names are made in
+  // the OEM page of `codePage`, which must outlive the index.
+  static Result<std::shared_ptr<const FolderIndex>> Read(
+      const std::string& hostFolder, const text::CodePage& codePage = text::CodePage::Utf8());
   // From given entries (names and stats); for tests and for in-memory folders.
-  static std::shared_ptr<const FolderIndex> FromEntries(std::vector<HostEntry> entries);
+  static std::shared_ptr<const FolderIndex> FromEntries(
+      std::vector<HostEntry> entries, const text::CodePage& codePage = text::CodePage::Utf8());
 
   // The entries in listing order, each made on demand from the index's texts: an index keeps
   // nine bytes an entry for them.
@@ -142,7 +145,7 @@ class FolderIndex {
   void Keep(size_t i, const HostStat& st) const;
   // One of the times Keep kept (0 birth, 1 access, 2 write).
   timespec TimeOf(size_t i, int which) const;
-  static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted);
+  static std::shared_ptr<FolderIndex> Build(Unsorted&& unsorted, const text::CodePage& codePage);
   std::string_view Name(size_t i) const {
     return {&nameText_[nameAt_[i]], nameAt_[i + 1] - nameAt_[i] - 1};
   }
@@ -162,11 +165,12 @@ class FolderIndex {
   void GiveEarlyAliases(std::string_view extension) const;
   uint32_t ExtensionId(std::string_view extension) const;
 
-  std::string folder_;                       // the host folder; empty for given entries
-  std::unique_ptr<char[]> nameText_;         // the names in listing order, each followed by a zero
-  std::unique_ptr<char[]> foldedText_;       // the folded names, in listing order
-  std::vector<uint32_t> nameAt_, foldedAt_;  // where each entry's starts; one more for the end
-  std::vector<uint8_t> hasAlias_;            // FolderEntry::hasAlias
+  std::string folder_;                        // the host folder; empty for given entries
+  const text::CodePage* codePage_ = nullptr;  // the short names' pages
+  std::unique_ptr<char[]> nameText_;          // the names in listing order, each followed by a zero
+  std::unique_ptr<char[]> foldedText_;        // the folded names, in listing order
+  std::vector<uint32_t> nameAt_, foldedAt_;   // where each entry's starts; one more for the end
+  std::vector<uint8_t> hasAlias_;             // FolderEntry::hasAlias
   mutable std::vector<Kind> kinds_;
   // The first listed of case twins.
   NameTable byFolded_{[this](uint32_t i) { return Folded(i); }};

@@ -3,8 +3,6 @@
 #include <array>
 #include <string>
 
-#include "platform/fault.h"
-
 namespace machine::hostfs {
 namespace {
 
@@ -71,8 +69,8 @@ size_t ShortKeyTable::Probe(uint64_t key) const {
 std::pair<uint32_t*, bool> ShortKeyTable::TryEmplace(std::string_view key, uint32_t value) {
   const std::optional<uint64_t> packed = Pack(key);
   if (!packed) {
-    platform::RaiseFault("a short-name table was given the key \"" + std::string(key) +
-                         "\", which is no 8.3 form");
+    const auto [it, added] = unpacked_.try_emplace(std::string(key), value);
+    return {&it->second, added};
   }
   if ((used_ + 1) * 2 > slots_.size()) Reserve(used_ + 1);
   Slot& slot = slots_[Probe(*packed)];
@@ -83,9 +81,12 @@ std::pair<uint32_t*, bool> ShortKeyTable::TryEmplace(std::string_view key, uint3
 }
 
 std::optional<uint32_t> ShortKeyTable::Find(std::string_view key) const {
-  if (slots_.empty()) return std::nullopt;
   const std::optional<uint64_t> packed = Pack(key);
-  if (!packed) return std::nullopt;
+  if (!packed) {
+    const auto found = unpacked_.find(std::string(key));
+    return found == unpacked_.end() ? std::nullopt : std::optional<uint32_t>(found->second);
+  }
+  if (slots_.empty()) return std::nullopt;
   const Slot& slot = slots_[Probe(*packed)];
   if (slot.Key() == 0) return std::nullopt;
   return slot.value;

@@ -1,11 +1,14 @@
 // A hash table from 8.3 forms (short names, alias bases) to numbers. A key is packed into one
 // 64-bit number, held with its value in a 12-byte slot: a probe touches one cache line and
-// compares one word, and a folder of a million entries keeps its short names in 25 MB.
+// compares one word, and a folder of a million entries keeps its short names in 25 MB. A key
+// outside ASCII (a short name made in an OEM code page) does not pack and is held aside.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -20,11 +23,11 @@ class ShortKeyTable {
   // Room for `count` keys without growing.
   void Reserve(size_t count);
   // The value held for `key`, and whether it was added now (with `value`) or was there already.
-  // `key` must pack. The pointer stays valid until the next insertion.
+  // The pointer stays valid until the next insertion.
   std::pair<uint32_t*, bool> TryEmplace(std::string_view key, uint32_t value);
   // False, and nothing changes, when the key is already in the table.
   bool Insert(std::string_view key, uint32_t value) { return TryEmplace(key, value).second; }
-  // None for a key not held, or one that does not pack.
+  // None for a key not held.
   std::optional<uint32_t> Find(std::string_view key) const;
 
  private:
@@ -39,6 +42,7 @@ class ShortKeyTable {
   std::vector<Slot> slots_;  // a power of two in size, at most half full
   unsigned shift_ = 64;      // 64 - log2(slots_.size())
   size_t used_ = 0;
+  std::unordered_map<std::string, uint32_t> unpacked_;  // the keys that do not pack
 };
 
 }  // namespace machine::hostfs

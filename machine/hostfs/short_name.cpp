@@ -18,7 +18,26 @@ bool IsShortNameChar(unsigned char c) {
   return kExtra.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-// What an alias is made from: up to six cleaned characters of the name before the last period
+// What an 8.3 name holds for the character `ch` (not ASCII), in the OEM page: its upper case,
+// when the OEM page has that and the ANSI page has both, so the short name reaches the program
+// as it is made. `exact`: only when that upper case is the one the name's case folding gives, as
+// a name that is its own short form needs.
+std::optional<text::CodePage::Code> OemShortChar(const text::CodePage& codePage, char32_t ch,
+                                                 bool exact) {
+  const std::optional<text::CodePage::Code> code = codePage.OemUpper(ch);
+  if (!code || !codePage.AnsiHolds(ch)) return std::nullopt;
+  const std::string upper = codePage.OemToHost(code->View());
+  const text::Decoded d = text::DecodeOne(upper);
+  if (!d.valid || d.length != upper.size() || !codePage.AnsiHolds(d.ch)) return std::nullopt;
+  if (exact) {
+    std::string own;
+    text::AppendUtf8(own, ch);
+    if (FoldCase(own) != upper) return std::nullopt;
+  }
+  return code;
+}
+
+// What an alias is made from: up to six cleaned bytes (OEM) of the name before the last period
 // and up to three after it. Ten bytes, which with a hash fit where the alias will be.
 struct AliasBasis {
   char name[6];
@@ -30,30 +49,56 @@ struct AliasBasis {
   std::string_view Ext() const { return {ext, ExtSize()}; }
 };
 
-// Upper case; a character an 8.3 name cannot hold is one '_', and so is each ill-formed part of
-// UTF-8 (a stray byte); spaces and periods are dropped. At most `room` characters; their count.
-uint8_t CleanForAlias(std::string_view part, char* out, uint8_t room) {
+// Upper case, in the OEM page; a character an 8.3 name cannot hold is one '_', and so is each
+// ill-formed part of UTF-8 (a stray byte); spaces and periods are dropped. At most `room` bytes,
+// a double-byte character never cut; their count.
+uint8_t CleanForAlias(std::string_view part, const text::CodePage& codePage, char* out,
+                      uint8_t room) {
   uint8_t n = 0;
   while (!part.empty() && n < room) {
     const text::Decoded d = text::DecodeOne(part);
     part.remove_prefix(d.length);
     if (d.ch == ' ' || d.ch == '.') continue;
-    const bool kept = d.ch < 0x80 && IsShortNameChar(static_cast<unsigned char>(d.ch));
-    out[n++] = kept ? AsciiUpper(static_cast<char>(d.ch)) : '_';
+    if (d.ch < 0x80) {
+      const bool kept = IsShortNameChar(static_cast<unsigned char>(d.ch));
+      out[n++] = kept ? AsciiUpper(static_cast<char>(d.ch)) : '_';
+      continue;
+    }
+    const std::optional<text::CodePage::Code> code =
+        d.valid ? OemShortChar(codePage, d.ch, false) : std::nullopt;
+    if (!code) {
+      out[n++] = '_';
+    } else if (code->size <= room - n) {
+      std::copy_n(code->bytes, code->size, out + n);
+      n += code->size;
+    } else {
+      break;
+    }
   }
   return n;
 }
 
-AliasBasis MakeAliasBasis(std::string_view longName) {
+// The longest start of OEM text of at most `maxBytes` bytes that cuts no double-byte character.
+size_t WholeCharsWithin(const text::CodePage& codePage, std::string_view oem, size_t maxBytes) {
+  size_t at = 0;
+  while (at < oem.size()) {
+    const size_t next = at + (codePage.OemLead(static_cast<unsigned char>(oem[at])) ? 2 : 1);
+    if (next > maxBytes) break;
+    at = next;
+  }
+  return at;
+}
+
+AliasBasis MakeAliasBasis(std::string_view longName, const text::CodePage& codePage) {
   const size_t first = longName.find_first_not_of('.');
   const std::string_view name =
       first == std::string_view::npos ? std::string_view{} : longName.substr(first);
   const size_t dot = name.rfind('.');
   AliasBasis basis;
-  uint8_t nameSize = CleanForAlias(name.substr(0, dot), basis.name, sizeof basis.name);
+  uint8_t nameSize = CleanForAlias(name.substr(0, dot), codePage, basis.name, sizeof basis.name);
   uint8_t extSize = 0;
   if (dot != std::string_view::npos) {
-    extSize = CleanForAlias(name.substr(dot + 1), basis.ext, sizeof basis.ext);
+    extSize = CleanForAlias(name.substr(dot + 1), codePage, basis.ext, sizeof basis.ext);
   }
   if (nameSize == 0) basis.name[nameSize++] = '_';
   basis.sizes = static_cast<uint8_t>(nameSize | extSize << 4);
@@ -84,19 +129,20 @@ class Candidate {
   static Candidate Numbered(const AliasBasis& basis, uint32_t n) {
     return Candidate().Put(basis.Name()).Put('~').Put(static_cast<char>('0' + n)).Ext(basis);
   }
-  // XXhhhh~n, n from 1 to 9.
-  static Candidate Hashed(const AliasBasis& basis, uint32_t hash, uint32_t n) {
+  // XXhhhh~n, n from 1 to 9; `lead` is the bytes of XX, two single-byte characters or one
+  // double-byte one.
+  static Candidate Hashed(const AliasBasis& basis, size_t lead, uint32_t hash, uint32_t n) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     Candidate c;
-    c.Put(basis.Name().substr(0, 2));
+    c.Put(basis.Name().substr(0, lead));
     for (int shift = 12; shift >= 0; shift -= 4) c.Put(kHex[hash >> shift & 0xF]);
     return c.Put('~').Put(static_cast<char>('0' + n)).Ext(basis);
   }
-  // X~NNNNNN, count below kCounted.
-  static Candidate Counted(const AliasBasis& basis, uint32_t count) {
+  // X~NNNNNN, count below kCounted; X is `first`.
+  static Candidate Counted(const AliasBasis& basis, char first, uint32_t count) {
     static constexpr char kDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
     Candidate c;
-    c.Put(basis.name[0]).Put('~');
+    c.Put(first).Put('~');
     char digits[kCountDigits];
     for (uint32_t i = kCountDigits; i-- > 0; count /= 36) digits[i] = kDigits[count % 36];
     return c.Put({digits, kCountDigits}).Ext(basis);
@@ -120,42 +166,75 @@ class Candidate {
 
 }  // namespace
 
-bool IsLegal83(std::string_view name) {
+bool IsLegal83(std::string_view name, const text::CodePage& codePage) {
   const size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
   const std::string_view ext =
       dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
-  if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
-  if (dot != std::string_view::npos && ext.empty()) return false;
-  const auto legal = [](char c) { return IsShortNameChar(static_cast<unsigned char>(c)); };
-  return std::all_of(base.begin(), base.end(), legal) && std::all_of(ext.begin(), ext.end(), legal);
+  // The bytes of `part` in the OEM page; none when a character is no 8.3 name's, or past `limit`.
+  const auto oemSize = [&](std::string_view part, size_t limit) -> std::optional<size_t> {
+    size_t size = 0;
+    while (!part.empty()) {
+      if (size > limit) return std::nullopt;
+      const auto lead = static_cast<unsigned char>(part[0]);
+      if (lead < 0x80) {
+        if (!IsShortNameChar(lead)) return std::nullopt;
+        ++size;
+        part.remove_prefix(1);
+        continue;
+      }
+      const text::Decoded d = text::DecodeOne(part);
+      const std::optional<text::CodePage::Code> code =
+          d.valid ? OemShortChar(codePage, d.ch, true) : std::nullopt;
+      if (!code) return std::nullopt;
+      size += code->size;
+      part.remove_prefix(d.length);
+    }
+    return size;
+  };
+  if (base.empty() || (dot != std::string_view::npos && ext.empty())) return false;
+  const std::optional<size_t> baseSize = oemSize(base, 8), extSize = oemSize(ext, 3);
+  return baseSize && extSize && *baseSize <= 8 && *extSize <= 3;
 }
 
-ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(size_t)>& inputOf) {
+ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(size_t)>& inputOf,
+                            const text::CodePage& codePage) {
   ShortNames names;
   names.names_.resize(count);
   ShortKeyTable& taken = names.entryOf_;
   taken.Reserve(count);
+  // Only an ASCII name may be put from several threads at once.
   const auto put = [&](size_t i, std::string_view text, bool generated) {
     ShortNames::Name& name = names.names_[i];
-    std::copy(text.begin(), text.end(), name.text);
+    const bool wide = !IsAsciiText(text);
+    if (wide) {
+      const auto index = static_cast<uint32_t>(names.wide_.size());
+      names.wide_.emplace_back(text);
+      std::memcpy(name.text, &index, sizeof index);
+    } else {
+      std::copy(text.begin(), text.end(), name.text);
+    }
     name.sizeAndGenerated =
-        static_cast<uint8_t>(text.size() | (generated ? ShortNames::kGenerated : 0));
+        static_cast<uint8_t>((wide ? 0 : text.size()) | (generated ? ShortNames::kGenerated : 0) |
+                             (wide ? ShortNames::kWide : 0));
   };
   constexpr size_t kChunk = 4096;
   const unsigned threads = WorkersFor(count, kChunk);
   // Names that are their own short form claim it before any alias is made, so no alias can
-  // take it.
+  // take it. Such a name outside ASCII is its folded form, put in order afterwards.
+  constexpr uint8_t kLegalWide = 2;
   std::vector<uint8_t> legal(count);
   ParallelFor(count, kChunk, threads, [&](size_t begin, size_t end) {
     for (size_t i = begin; i < end; ++i) {
       const std::string_view name = inputOf(i).name;
-      legal[i] = IsLegal83(name);
-      if (legal[i]) put(i, AsciiUpperText(name), false);
+      legal[i] = IsLegal83(name, codePage);
+      if (legal[i] && !IsAsciiText(name)) legal[i] = kLegalWide;
+      if (legal[i] == 1) put(i, AsciiUpperText(name), false);
     }
   });
   size_t waiting = 0;
   for (size_t i = 0; i < count; ++i) {
+    if (legal[i] == kLegalWide) put(i, FoldCase(inputOf(i).name), false);
     if (legal[i] && !taken.Insert(names[i], static_cast<uint32_t>(i))) legal[i] = 0;
     waiting += !legal[i];
   }
@@ -183,7 +262,8 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
       const ShortNameInput e = inputOf(p.at);
       p.order = e.order;
       p.tieBreak = e.tieBreak;
-      const Makings makings{MakeAliasBasis(e.name), static_cast<uint16_t>(HashName(e.name, 0))};
+      const Makings makings{MakeAliasBasis(e.name, codePage),
+                            static_cast<uint16_t>(HashName(e.name, 0))};
       std::memcpy(names.names_[p.at].text, &makings, sizeof makings);
     }
   });
@@ -210,8 +290,10 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
     std::memcpy(&makings, names.names_[p.at].text, sizeof makings);
     const AliasBasis& basis = makings.basis;
     const auto give = [&](const Candidate& candidate) {
-      if (!taken.Insert(candidate.Text(), p.at)) return false;
-      put(p.at, candidate.Text(), true);
+      const std::string_view oem = candidate.Text();
+      const std::string host = IsAsciiText(oem) ? std::string(oem) : codePage.OemToHost(oem);
+      if (!taken.Insert(host, p.at)) return false;
+      put(p.at, host, true);
       return true;
     };
     char key[sizeof(AliasBasis::name) + 1 + sizeof(AliasBasis::ext)];
@@ -220,15 +302,19 @@ ShortNames AssignShortNames(size_t count, const std::function<ShortNameInput(siz
     for (; numbered < kNumbered && !given; ++numbered) {
       given = give(Candidate::Numbered(basis, numbered + 1));
     }
+    const size_t hashLead = WholeCharsWithin(codePage, basis.Name(), 2);
     for (uint32_t salt = 0; salt < kHashes && !given; ++salt) {
       const uint32_t hash = salt == 0 ? makings.hash : HashName(inputOf(p.at).name, salt);
-      for (uint32_t n = 1; n <= 9 && !given; ++n) given = give(Candidate::Hashed(basis, hash, n));
+      for (uint32_t n = 1; n <= 9 && !given; ++n) {
+        given = give(Candidate::Hashed(basis, hashLead, hash, n));
+      }
     }
     if (given) continue;
-    uint32_t& counted =
-        *nextCounted.TryEmplace(keyOf(basis.Name().substr(0, 1), basis, key), 0).first;
+    // A double-byte first character leaves no room for the count: '_' stands in for it.
+    const char first = WholeCharsWithin(codePage, basis.Name(), 1) == 1 ? basis.name[0] : '_';
+    uint32_t& counted = *nextCounted.TryEmplace(keyOf({&first, 1}, basis, key), 0).first;
     for (; counted < kCounted && !given; ++counted) {
-      given = give(Candidate::Counted(basis, counted));
+      given = give(Candidate::Counted(basis, first, counted));
     }
     if (!given) {
       platform::RaiseFault("a folder has more entries than 8.3 aliases of one form can tell apart");

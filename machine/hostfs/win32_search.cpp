@@ -17,15 +17,17 @@ constexpr std::string_view kDots[] = {".", ".."};
 // Entries stat'ed at once by Refresh: enough to share out, few enough to stay in cache.
 constexpr size_t kRefreshWindow = 4096;
 
-void CopyName(std::string_view name, char* field, size_t size) {
-  const size_t n = std::min(name.size(), size - 1);
+// `name` is ANSI text; a double-byte character the field cannot hold whole is left out.
+void CopyName(std::string_view name, const text::CodePage& codePage, char* field, size_t size) {
+  const size_t n = codePage.AnsiCut(name, size - 1);
   if (n > 0) std::memcpy(field, name.data(), n);  // an empty view may have no data at all
   std::memset(field + n, 0, size - n);
 }
 
 }  // namespace
 
-void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
+void FillFindData(const FoundEntry& entry, const text::CodePage& codePage,
+                  platform::WIN32_FIND_DATA& data) {
   data.dwFileAttributes = entry.info.attributes;
   data.ftCreationTime = entry.info.creationTime;
   data.ftLastAccessTime = entry.info.lastAccessTime;
@@ -33,8 +35,9 @@ void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data) {
   data.nFileSizeHigh = static_cast<uint32_t>(entry.info.size >> 32);
   data.nFileSizeLow = static_cast<uint32_t>(entry.info.size);
   data.dwReserved0 = data.dwReserved1 = 0;
-  CopyName(entry.name, data.cFileName, sizeof data.cFileName);
-  CopyName(entry.alternateName, data.cAlternateFileName, sizeof data.cAlternateFileName);
+  CopyName(codePage.ToAnsi(entry.name), codePage, data.cFileName, sizeof data.cFileName);
+  CopyName(codePage.ToAnsi(entry.alternateName), codePage, data.cAlternateFileName,
+           sizeof data.cAlternateFileName);
 }
 
 Win32Search::Win32Search(std::shared_ptr<const FolderIndex> index, std::string hostFolder,

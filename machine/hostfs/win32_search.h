@@ -11,6 +11,7 @@
 #include "machine/hostfs/folder_cache.h"
 #include "machine/hostfs/folder_index.h"
 #include "machine/hostfs/wildcard_win32.h"
+#include "machine/text/code_page.h"
 #include "platform/win32_records.h"
 
 namespace machine::hostfs {
@@ -21,8 +22,9 @@ struct FoundEntry {
   EntryInfo info;
 };
 
-// cFileName and cAlternateFileName are cut to their fields, always zero-terminated.
-void FillFindData(const FoundEntry& entry, platform::WIN32_FIND_DATA& data);
+// cFileName and cAlternateFileName in the ANSI page, cut to their fields, always zero-terminated.
+void FillFindData(const FoundEntry& entry, const text::CodePage& codePage,
+                  platform::WIN32_FIND_DATA& data);
 
 class Win32Search {
  public:

@@ -114,6 +114,10 @@ void RelayTrace::Write(const platform::Memory& memory, const RelayCall& call) {
   if (failed_) return;
   line_.clear();
   AppendLine(line_, scratch_, memory, call);
+  if (fd_ < 0) {  // a view in the process itself, not a file: each line as it comes
+    Send(line_);
+    return;
+  }
   uint32_t size = size_.load(std::memory_order_relaxed);
   if (line_.size() > kRoom - size) {
     Flush();

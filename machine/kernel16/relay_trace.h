@@ -5,7 +5,8 @@
 // when the trace goes, so a traced call costs no write of its own. A fatal signal, and the end
 // deadline that ends a busy machine, write out the lines held before the process goes, so the
 // trace still ends with the last call made. A write that fails is told once on standard error;
-// the trace stops there and the program goes on.
+// the trace stops there and the program goes on. A stream with no descriptor (a live view inside
+// the process) gets each line as it is made instead.
 #pragma once
 
 #include <csignal>

@@ -7,12 +7,14 @@
 namespace machine::win32 {
 
 Env::Env(platform::Memory& memory_, hostfs::FileSystem& files_,
-         environment::Environment& environment_, const Profile& profile_, WindowAccess& windows_)
+         environment::Environment& environment_, const Profile& profile_, WindowAccess& windows_,
+         const text::CodePage& codePage_)
     : memory(memory_),
       files(files_),
       environment(environment_),
       profile(profile_),
       windows(windows_),
+      codePage(codePage_),
       launcher(files_, environment_),
       stockPen(handles.Add(std::make_unique<PenObject>(Pen{}, true))) {}
 
@@ -22,7 +24,7 @@ std::optional<std::string> Env::ReadString(Str s) {
     lastError = ERROR_NOACCESS;
     return std::nullopt;
   }
-  return text;
+  return codePage.FromAnsi(text);
 }
 
 bool Env::Fits(Ptr p, uint32_t size) {
@@ -43,7 +45,8 @@ bool Env::Write(Ptr p, const void* data, uint32_t size) {
   return false;
 }
 
-uint32_t Env::CopyOut(Ptr buffer, uint32_t capacity, std::string_view text) {
+uint32_t Env::CopyOut(Ptr buffer, uint32_t capacity, std::string_view hostText) {
+  const std::string text = codePage.ToAnsi(hostText);
   const uint32_t result = hostfs::Win32StringResult(text.size(), capacity);
   if (result > text.size()) return result;
   std::string zeroTerminated(text);

@@ -13,6 +13,7 @@
 #include "machine/environment/environment.h"
 #include "machine/hostfs/file_system.h"
 #include "machine/profiles.h"
+#include "machine/text/code_page.h"
 #include "machine/win32/bind.h"
 #include "machine/win32/errors.h"
 #include "machine/win32/gdi32/surface.h"
@@ -27,7 +28,8 @@ namespace machine::win32 {
 class Env {
  public:
   Env(platform::Memory& memory, hostfs::FileSystem& files, environment::Environment& environment,
-      const Profile& profile, WindowAccess& windows);
+      const Profile& profile, WindowAccess& windows,
+      const text::CodePage& codePage = text::CodePage::Utf8());
   Env(const Env&) = delete;
   Env& operator=(const Env&) = delete;
 
@@ -36,6 +38,8 @@ class Env {
   environment::Environment& environment;
   const Profile& profile;
   WindowAccess& windows;
+  // Strings cross in its ANSI page: ReadString gives host text, CopyOut takes it.
+  const text::CodePage& codePage;
 
   uint32_t lastError = ERROR_SUCCESS;
   ShareTable shares;  // before the handles, whose open files leave it as they close
@@ -53,6 +57,7 @@ class Env {
 
   // --- data in and out; each sets ERROR_NOACCESS on a bad pointer ----------------------------
 
+  // The program's ANSI text as host text.
   std::optional<std::string> ReadString(Str s);
   // Whether `size` bytes at p are mapped, checked before a function acts, so that it fails
   // before doing anything.
@@ -79,9 +84,10 @@ class Env {
     return Write(p, &value, sizeof(T));
   }
   // What the functions that copy a string into a caller's buffer of `capacity` characters do:
-  // `text` and a zero when they fit, giving the length; else the size needed, zero included,
-  // the buffer untouched; 0 with ERROR_NOACCESS when it fits but the buffer is not mapped.
-  uint32_t CopyOut(Ptr buffer, uint32_t capacity, std::string_view text);
+  // host `text` in the ANSI page and a zero when they fit, giving the length; else the size
+  // needed, zero included, the buffer untouched; 0 with ERROR_NOACCESS when it fits but the
+  // buffer is not mapped.
+  uint32_t CopyOut(Ptr buffer, uint32_t capacity, std::string_view hostText);
 };
 
 }  // namespace machine::win32

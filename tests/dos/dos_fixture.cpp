@@ -15,8 +15,10 @@ machine::hostfs::HostFsConfig DrivesFor(const test_support::TempFolder& d,
 namespace {
 
 machine::MachineConfig ConfigOf(const test_support::TempFolder& d,
-                                const test_support::TempFolder& e) {
+                                const test_support::TempFolder& e,
+                                const machine::text::CodePage& codePage) {
   machine::MachineConfig config;
+  config.codePage = codePage;
   config.drives = DrivesFor(d, e);
   config.environment = {{"windir", "C:\\WINDOWS"}, {"Path", "C:\\BIN"}, {"PATHEXT", ".COM"}};
   return config;
@@ -24,7 +26,7 @@ machine::MachineConfig ConfigOf(const test_support::TempFolder& d,
 
 }  // namespace
 
-DosTest::DosTest() : m(ConfigOf(driveD, driveE)) {}
+DosTest::DosTest(const machine::text::CodePage& codePage) : m(ConfigOf(driveD, driveE, codePage)) {}
 
 platform::FarPtr DosTest::Text(std::string_view text, bool terminate) {
   const uint32_t size = static_cast<uint32_t>(text.size()) + (terminate ? 1 : 0);

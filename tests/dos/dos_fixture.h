@@ -24,7 +24,7 @@ std::string ShortText(const platform::Memory& memory, platform::FarPtr p);
 
 class DosTest : public ::testing::Test {
  protected:
-  DosTest();
+  explicit DosTest(const machine::text::CodePage& codePage = machine::text::CodePage::Utf8());
 
   // A string in task memory, zero-terminated unless `terminate` is false, in its own segment
   // that ends right after it.

@@ -123,7 +123,8 @@ TEST_F(PlainSession, ReportThenListingsAndPromptsUntilAnEmptyProgramName) {
                                      "COMMON~1     = Common Files         [DIR]         0 bytes\r\n"
                                      "\r\n"
                                      "Enter a Program name: \r\n");
-  EXPECT_EQ(outcome.err, "");
+  // The program says nothing of the failed start; reda does, as a shell would, beside it.
+  EXPECT_EQ(outcome.err, "reda: nothing-to-start: The system cannot find the file specified.\n");
   EXPECT_EQ(outcome.exitCode, 0);
 }
 

@@ -53,9 +53,10 @@ std::string ExitCodeIn(const std::string& status) {
 
 class TmuxSession {
  public:
-  explicit TmuxSession(const std::string& command)
+  explicit TmuxSession(const std::string& command, int columns = 100)
       : tmux_("tmux -L reda-e2e-" + std::to_string(getpid()) + " -f /dev/null ") {
-    started_ = Shell(tmux_ + "new-session -d -x 100 -y 45 " + ShellQuoted(command));
+    started_ = Shell(tmux_ + "new-session -d -x " + std::to_string(columns) + " -y 45 " +
+                     ShellQuoted(command));
   }
   ~TmuxSession() { Shell(tmux_ + "kill-server 2>/dev/null"); }
 
@@ -83,11 +84,11 @@ class TmuxSession {
     return false;
   }
   void Keys(const std::string& keys) { Shell(tmux_ + "send-keys " + keys); }
-  // A tmux format of the pane, such as "#{pane_pid}".
-  std::string Format(const std::string& format) {
-    std::string value;
-    Shell(tmux_ + "display -p " + ShellQuoted(format), &value);
-    return value.substr(0, value.find('\n'));
+  // A tmux command's output.
+  std::string Command(const std::string& command) {
+    std::string out;
+    Shell(tmux_ + command, &out);
+    return out;
   }
   void Resize(int columns, int rows) {
     Shell(tmux_ + "resize-window -x " + std::to_string(columns) + " -y " + std::to_string(rows));
@@ -205,7 +206,7 @@ TEST(FullScreenWindow, ThumbDragMinimiseAndTheTaskBar) {
 
   // A press and release in one read are one click: the minimise box leaves the task-bar button.
   tmux.Mouse({{0, 79, 0}, {3, 79, 0}});
-  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sample Win32 API", "Win32 Init Status")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitForInsteadOf("[ Sampl~rvath (min)]", "Win32 Init Status")) << tmux.Screen();
   tmux.Mouse({{0, 3, 44}, {3, 3, 44}});
   EXPECT_TRUE(tmux.WaitFor("Win32 Init Status = TRUE")) << "the button restores it";
 }
@@ -291,12 +292,19 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   };
   for (int i = 0; i < 100 && !twice(); ++i) std::this_thread::sleep_for(50ms);
   EXPECT_TRUE(twice()) << tmux.Screen();
-  // The program's end leaves the running console; closing it ends reda with the program's code.
-  tmux.Keys("F6");
+  // F6 is the program's key, not the desktop's: cat gets its sequence.
+  tmux.Keys("F6 Enter");
+  EXPECT_TRUE(tmux.WaitFor("^[[17~")) << tmux.Screen();
+  // The program's end leaves the running console; closing it asks first, and the last window
+  // closed ends reda with the program's code.
+  tmux.Keys("M-Tab");
   tmux.Keys("q Enter");
   std::this_thread::sleep_for(300ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   tmux.Keys("M-F4");
+  ASSERT_TRUE(tmux.WaitFor("This program is still running. Do you want to end it?"))
+      << tmux.Screen();
+  tmux.Keys("y");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "0") << tmux.Screen();
 }
@@ -312,14 +320,25 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   tmux.Keys("cat Enter");
   ASSERT_TRUE(tmux.WaitFor("[-] cat")) << tmux.Screen();
 
-  tmux.Keys("F6");
+  // The prefix key and Tab: the focus to the program's window, which Alt+F4 closes.
+  tmux.Keys("C-] Tab");
   tmux.Keys("M-F4");
   ASSERT_TRUE(tmux.WaitForInsteadOf("[-] cat", "Sample Win32 API Program")) << tmux.Screen();
   // Well past the end deadline, the console and reda are still there.
   std::this_thread::sleep_for(500ms);
   EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
   EXPECT_NE(tmux.Screen().find("[-] cat"), std::string::npos) << tmux.Screen();
+  // Its program's end leaves its window, with the end in its caption, until it is closed.
   tmux.Keys("C-d");
+  ASSERT_TRUE(tmux.WaitFor("(Finished, exit 0) cat")) << tmux.Screen();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  // An ended window does not keep the focus; given it, q closes it.
+  tmux.Keys("q");
+  std::this_thread::sleep_for(300ms);
+  EXPECT_FALSE(std::ifstream(status).good()) << tmux.Screen();
+  tmux.Keys("M-Tab");
+  tmux.Keys("q");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255") << tmux.Screen();
 }
@@ -332,9 +351,21 @@ TEST(FullScreenWindow, AFloodingConsoleLeavesTheDesktopLive) {
   const std::string status = fixture.Host("status");
   TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
   ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  // A click on a window's task-bar button brings it to the front with the focus.
+  const auto clickButton = [&](const std::string& label) {
+    const std::string screen = tmux.Screen();
+    const size_t button = screen.rfind("[" + label);
+    if (button == std::string::npos) return false;
+    const size_t lineStart = screen.rfind('\n', button) + 1;
+    const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + button, '\n'));
+    const int column = static_cast<int>(button - lineStart) + 2;
+    tmux.Mouse({{0, column, row}, {3, column, row}});
+    return true;
+  };
   tmux.Keys("yes Enter");
   ASSERT_TRUE(tmux.WaitFor("[-] yes")) << tmux.Screen();
-  tmux.Keys("F6");
+  ASSERT_TRUE(clickButton(" Sample")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForInsteadOf("[-]  Sample", "[-] yes")) << tmux.Screen();
   tmux.Keys("nothing Enter");
   tmux.Keys(ShellQuoted("sh -c \"echo second-o''k; exec cat\"") + " Enter");
   ASSERT_TRUE(tmux.WaitFor("second-ok")) << tmux.Screen();
@@ -347,18 +378,12 @@ TEST(FullScreenWindow, AFloodingConsoleLeavesTheDesktopLive) {
   for (int i = 0; i < 100 && !echoed(); ++i) std::this_thread::sleep_for(50ms);
   ASSERT_TRUE(echoed()) << "cat answers beside the flood\n" << tmux.Screen();
 
-  // A click on its task-bar button brings the flooding console to the front.
-  const std::string screen = tmux.Screen();
-  const size_t button = screen.rfind("[yes ");
-  ASSERT_NE(button, std::string::npos) << screen;
-  const size_t lineStart = screen.rfind('\n', button) + 1;
-  const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + button, '\n'));
-  const int column = static_cast<int>(button - lineStart) + 2;
-  tmux.Mouse({{0, column, row}, {3, column, row}});
+  ASSERT_TRUE(clickButton("yes ")) << tmux.Screen();
   ASSERT_TRUE(tmux.WaitForInsteadOf("[-] yes", "[-] sh")) << tmux.Screen();
   tmux.Keys("C-c");
-  EXPECT_TRUE(tmux.WaitFor("(Finished, exit 130) yes")) << tmux.Screen();
+  EXPECT_TRUE(tmux.WaitFor("yes (exit 130)")) << tmux.Screen();
 }
+
 // Stopped and continued, the desktop gets its mouse mode back: motion while a button is held.
 TEST(FullScreenWindow, AStopAndContinueKeepTheMouseMode) {
   if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
@@ -366,17 +391,106 @@ TEST(FullScreenWindow, AStopAndContinueKeepTheMouseMode) {
   TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
                    ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
   ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  const auto format = [&](const std::string& f) {
+    const std::string out = tmux.Command("display -p " + ShellQuoted(f));
+    return out.substr(0, out.find('\n'));
+  };
   const std::string flags = "#{mouse_standard_flag}#{mouse_button_flag}";
-  ASSERT_EQ(tmux.Format(flags), "01");
+  ASSERT_EQ(format(flags), "01");
   std::string pid;
-  ASSERT_TRUE(Shell("pgrep -P " + tmux.Format("#{pane_pid}"), &pid));
+  ASSERT_TRUE(Shell("pgrep -P " + format("#{pane_pid}"), &pid));
   pid = pid.substr(0, pid.find('\n'));
   // Where nothing can stop reda (no shell with job control) curses takes the screen back at once.
   ASSERT_TRUE(Shell("kill -TSTP " + pid));
   std::this_thread::sleep_for(300ms);
   ASSERT_TRUE(Shell("kill -CONT " + pid));
   std::this_thread::sleep_for(300ms);
-  EXPECT_EQ(tmux.Format(flags), "01");
+  EXPECT_EQ(format(flags), "01");
+}
+
+// A console whose program has ended gives the focus back: what is typed next reaches the
+// program's prompt, whenever it is typed.
+TEST(FullScreenWindow, KeysAfterAFinishedConsoleReachTheProgram) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-focus");
+  fixture.File("found.txt", "1");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("'ls -la /etc' Enter");
+  ASSERT_TRUE(tmux.WaitFor("(exit 0)]")) << "its task-bar button says it ended\n" << tmux.Screen();
+  std::this_thread::sleep_for(500ms);
+  tmux.Keys("'*.txt' Enter");
+  EXPECT_TRUE(tmux.WaitFor("found.txt    = found.txt")) << tmux.Screen();
+}
+
+// A program that asks for the mouse gets the clicks in its window's text area.
+TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-mouse-program");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"printf '\\033[?1000hasked-'; exec cat -v\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("asked-")) << tmux.Screen();
+  tmux.Mouse({{0, 20, 10}, {3, 20, 10}});
+  tmux.Keys("Enter");
+  EXPECT_TRUE(tmux.WaitFor("^[[M")) << tmux.Screen();
+}
+
+// Select All and Copy from a console's Edit menu put its text, and no frame, on the host
+// terminal's clipboard: tmux's paste buffer.
+TEST(FullScreenWindow, CopyPutsOneWindowsTextOnTheClipboard) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-copy");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  tmux.Command("set -s set-clipboard on");
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"echo copy-''me; exec cat\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("copy-me")) << tmux.Screen();
+  tmux.Keys("M-Space e s Enter");
+  std::string buffer;
+  for (int i = 0; i < 100 && buffer.find("copy-me") == std::string::npos; ++i) {
+    std::this_thread::sleep_for(50ms);
+    buffer = tmux.Command("show-buffer 2>/dev/null");
+  }
+  EXPECT_EQ(buffer, "copy-me");
+}
+
+// --trace=window shows each bridged call live, beside the program's window.
+TEST(FullScreenWindow, TheTraceWindowShowsEachBridgedCallLive) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-trace");
+  fixture.File("one.txt", "1");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=\"$TERM\" " +
+                       ShellQuoted(RedaBinary()) + " --ui=window --trace=window; sleep 30",
+                   180);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("[-] Relay trace"), std::string::npos) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("relay: kernel32!GetVersionExA("), std::string::npos)
+      << tmux.Screen();
+  tmux.Keys("'*.txt' Enter");
+  EXPECT_TRUE(tmux.WaitFor("FindFirstFileA(")) << "the call the listing made, as it ran\n"
+                                               << tmux.Screen();
+}
+
+// A start that fails, or a program that ends at once without a word, would look like success:
+// the task bar's right end says what became of it, until the next start.
+TEST(FullScreenWindow, TheTaskBarSaysWhatBecameOfAStart) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-outcome");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys("nosuchprog Enter");
+  EXPECT_TRUE(tmux.WaitFor("nosuchprog: The system cannot find the file specified."))
+      << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  ASSERT_TRUE(tmux.WaitFor("Enter a Program name:")) << tmux.Screen();
+  tmux.Keys("false Enter");
+  EXPECT_TRUE(tmux.WaitForInsteadOf("false: exit 1", "nosuchprog: The system")) << tmux.Screen();
 }
 
 }  // namespace

@@ -215,7 +215,7 @@ TEST_F(FileSystemTest, FindDataCarriesSizeTimesAndNames) {
     ASSERT_TRUE(search->Next(entry));
     platform::WIN32_FIND_DATA data;
     std::memset(&data, 0xCC, sizeof data);
-    FillFindData(entry, data);
+    FillFindData(entry, text::CodePage::Utf8(), data);
     EXPECT_EQ(data.dwFileAttributes, c.attributes) << c.pattern;
     EXPECT_EQ(data.nFileSizeHigh, c.sizeHigh) << c.pattern;
     EXPECT_EQ(data.nFileSizeLow, c.sizeLow) << c.pattern;

@@ -7,6 +7,7 @@
 
 #include "machine/hostfs/case_fold.h"
 #include "machine/hostfs/folder_index.h"
+#include "tests/support/code_pages.h"
 
 namespace machine::hostfs {
 namespace {
@@ -34,10 +35,11 @@ struct ShortNameResult {
 };
 
 // Every entry of a folder given in order of age (oldest first).
-std::vector<ShortNameResult> Assign(const std::vector<std::string>& names) {
+std::vector<ShortNameResult> Assign(const std::vector<std::string>& names,
+                                    const text::CodePage& codePage = text::CodePage::Utf8()) {
   std::vector<ShortNameInput> inputs;
   for (size_t i = 0; i < names.size(); ++i) inputs.push_back({names[i], i + 1, i + 1});
-  const ShortNames assigned = AssignShortNames(inputs);
+  const ShortNames assigned = AssignShortNames(inputs, codePage);
   std::vector<ShortNameResult> results;
   for (size_t i = 0; i < assigned.size(); ++i) {
     results.push_back({std::string(assigned[i]), assigned.Generated(i)});
@@ -73,6 +75,77 @@ TEST(ShortName, AliasesFollowWindowsNtRules) {
     EXPECT_EQ(result[0].shortName, c.shortName) << c.name;
     EXPECT_EQ(result[0].generated, c.generated) << c.name;
   }
+}
+
+// Short names in the OEM page: a letter the page holds keeps its upper case, a double-byte
+// character takes two of the 8.3 name's bytes and is never cut, '_' stands for the rest. The
+// pages' letters are those of Microsoft's OEM code page tables (850: É 0x90, Ü 0x9A, Ï 0xD8,
+// Ö 0x99; 852: Ł 0x9D, Ó 0xE0, Ź 0x8D; 866: Ж 0x86, Ё 0xF0; 737: Α 0x80; 932: 日 0x93FA),
+// shown here as host UTF-8.
+TEST(ShortName, MadeInTheOemCodePage) {
+  const struct {
+    const char* page;
+    const char* name;
+    const char* shortName;
+    bool generated;
+  } cases[] = {
+      {"1252", "caf\xC3\xA9.txt", "CAF\xC3\x89.TXT", false},  // as cafe.txt: its own form
+      {"1252",
+       "\xC3\xBCn\xC3\xAF"
+       "c\xC3\xB6"
+       "d\xC3\xA9 fa\xC3\xA7"
+       "ade.txt",
+       "\xC3\x9CN\xC3\x8F"
+       "C\xC3\x96"
+       "D~1.TXT",
+       true},  // "ünïcödé façade.txt": ÜNÏCÖD~1
+      {"1252", "\xCE\xB1\xCE\xB2\xCE\xB3.txt", "___~1.TXT", true},  // no Greek in 850
+      {"1252", "emoji\xF0\x9F\x98\x80.txt", "EMOJI_~1.TXT", true},
+      {"1252", "bad\xFFname", "BAD_NA~1", true},          // a stray byte
+      {"1252", "\xC5\x93uvre.txt", "_UVRE~1.TXT", true},  // œ: in 1252, not in 850
+      {"1250",
+       "\xC5\x82\xC3\xB3"
+       "d\xC5\xBA.txt",
+       "\xC5\x81\xC3\x93"
+       "D\xC5\xB9.TXT",
+       false},
+      {"1251", "\xD0\xB6\xD1\x91\xD0\xBB\xD1\x82\xD1\x8B\xD0\xB9 \xD1\x84.txt",
+       "\xD0\x96\xD0\x81\xD0\x9B\xD0\xA2\xD0\xAB\xD0\x99~1.TXT", true},  // "жёлтый ф"
+      {"1253", "\xCE\xB1\xCE\xB2\xCE\xB3.txt", "\xCE\x91\xCE\x92\xCE\x93.TXT", false},
+      // "日本語のファイル.txt": three characters fill six bytes.
+      {"932",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1"
+       "\xE3\x82\xA4\xE3\x83\xAB.txt",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E~1.TXT", true},
+      // "a日本語のファイル.txt": the third character would take bytes six and seven: cut before.
+      {"932", "a\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE.txt",
+       "A\xE6\x97\xA5\xE6\x9C\xAC~1.TXT", true},
+      {"utf-8", "caf\xC3\xA9.txt", "CAF_~1.TXT", true},  // today's rule: nothing outside ASCII
+  };
+  for (const auto& c : cases) {
+    const auto result = Assign({c.name}, test_support::CodePageNamed(c.page));
+    EXPECT_EQ(result[0].shortName, c.shortName) << c.page << ": " << c.name;
+    EXPECT_EQ(result[0].generated, c.generated) << c.page << ": " << c.name;
+  }
+}
+
+// Past the numbered forms a double-byte first character still makes legal 8.3 aliases whole:
+// two bytes of it and four hex digits.
+TEST(ShortName, HashedFormsKeepADoubleByteCharacterWhole) {
+  std::vector<std::string> names;
+  for (int i = 0; i < 6; ++i) {
+    names.push_back("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE3\x81\xAE " + std::to_string(i) +
+                    ".txt");
+  }
+  const text::CodePage& page = test_support::CodePageNamed("932");
+  const auto result = Assign(names, page);
+  for (size_t i = 4; i < names.size(); ++i) {
+    const std::string ansi = page.ToAnsi(result[i].shortName);
+    ASSERT_EQ(ansi.size(), 12u) << result[i].shortName;
+    EXPECT_EQ(ansi.substr(0, 2), "\x93\xFA") << result[i].shortName;  // 日, then XXXX~1.TXT
+    EXPECT_EQ(ansi.substr(6), "~1.TXT") << result[i].shortName;
+  }
+  EXPECT_NE(result[4].shortName, result[5].shortName);
 }
 
 TEST(ShortName, SharedBasisIsNumberedByAgeThenHashed) {

@@ -45,11 +45,63 @@ TEST(ConsoleScreen, CellsColoursWideCharactersAndTheScrollBack) {
   EXPECT_EQ(Line(s, 4), "5");
 
   // Keys as a terminal sends them, application cursor mode included.
-  s.TypeKey(ConsoleKey::Up);
+  s.Type(CodeKey(KeyCode::Up));
   s.Feed("\x1b[?1h");
-  s.TypeKey(ConsoleKey::Up);
-  s.TypeCharacter(U'\u00e9');
-  EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9");
+  s.Type(CodeKey(KeyCode::Up));
+  s.Type(CharKey(U'\u00e9'));
+  s.Type(FunctionKey(6));
+  s.Type(CharKey(U'x', Modifiers{false, true, false}));
+  EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9\x1b[17~\x1bx");
+}
+
+// Mouse reports go to the program only as it asked for them, in the encoding it chose.
+TEST(ConsoleScreen, MouseReportsByTheProgramsMode) {
+  std::string sent;
+  ConsoleScreen s(10, 40, [&](std::string_view bytes) { sent += bytes; });
+  const Mouse press{Mouse::Action::Press, 0, 0, 0, {}},
+      release{Mouse::Action::Release, 0, 0, 0, {}};
+  s.SendMouse(press, 2, 4);
+  EXPECT_FALSE(s.WantsMouse());
+  EXPECT_EQ(sent, "") << "no mode asked for, no report";
+
+  s.Feed("\x1b[?1000h");
+  EXPECT_TRUE(s.WantsMouse());
+  s.SendMouse(press, 2, 4);
+  s.SendMouse(release, 2, 4);
+  EXPECT_EQ(sent, "\x1b[M %#\x1b[M#%#") << "X10 form, cells counted from 1 plus 32";
+
+  sent.clear();
+  s.Feed("\x1b[?1006h");
+  s.SendMouse(press, 2, 4);
+  s.SendMouse(release, 2, 4);
+  s.SendMouse(Mouse{Mouse::Action::WheelUp, 0, 0, 0, {}}, 0, 0);
+  EXPECT_EQ(sent, "\x1b[<0;5;3M\x1b[<0;5;3m\x1b[<64;1;1M") << "SGR form";
+
+  sent.clear();
+  s.Feed("\x1b[?1002h");
+  s.SendMouse(press, 2, 4);
+  s.SendMouse(Mouse{Mouse::Action::Motion, 0, 0, 0, {}}, 3, 4);
+  EXPECT_EQ(sent, "\x1b[<0;5;3M\x1b[<32;5;4M") << "motion while the button is held";
+
+  EXPECT_FALSE(s.WantsAllMotion());
+  s.Feed("\x1b[?1003h");
+  EXPECT_TRUE(s.WantsAllMotion());
+  s.Feed("\x1b[?1003l\x1b[?1002l\x1b[?1000l");
+  EXPECT_FALSE(s.WantsMouse());
+  EXPECT_FALSE(s.AlternateScreen());
+  s.Feed("\x1b[?1049h");
+  EXPECT_TRUE(s.AlternateScreen());
+}
+
+TEST(ConsoleScreen, PasteIsBracketedWhereTheProgramAskedForIt) {
+  std::string sent;
+  ConsoleScreen s(10, 40, [&](std::string_view bytes) { sent += bytes; });
+  s.Paste("ab\nc");
+  EXPECT_EQ(sent, "ab\rc") << "line ends as Enter";
+  sent.clear();
+  s.Feed("\x1b[?2004h");
+  s.Paste("ab");
+  EXPECT_EQ(sent, "\x1b[200~ab\x1b[201~");
 }
 
 // Output that crashed or hung libvterm 0.1.4 when it reached the library as it came.

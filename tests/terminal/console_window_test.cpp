@@ -32,7 +32,7 @@ class ConsoleWindows : public ::testing::Test {
     auto started = machine_.win32().launcher.Start({.commandLine = line});
     if (!started) return nullptr;
     child = *started;
-    return consoles_.Find(consoles_.All().rbegin()->first);
+    return consoles_.Find(consoles_.Ids().back());
   }
 
   // Runs the event loop until `done` holds; false after five seconds.
@@ -74,16 +74,15 @@ TEST_F(ConsoleWindows, TheProgramRunsOnAPtyAndTypedKeysReachIt) {
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(Shows(w, "/dev/pts/")) << Text(w->Screen());
   EXPECT_TRUE(Shows(w, "all-three")) << Text(w->Screen());
-  for (char32_t ch : std::u32string(U"abc\r")) w->Screen().TypeCharacter(ch);
-  w->SendInput();
+  for (char32_t ch : std::u32string(U"abc")) w->Type(CharKey(ch));
+  w->Type(CodeKey(KeyCode::Enter));
   // The pty echoes the line, then cat writes it back.
   EXPECT_TRUE(Shows(w, "abc\nabc\n")) << Text(w->Screen());
   EXPECT_TRUE(w->Running());
   EXPECT_EQ(w->Caption(), "sh -c \"tty; test -t 0 && test -t 2 && echo all-three; exec cat\"");
 
   // Ctrl+D at the start of a line ends cat: the end and its code are in the caption.
-  w->Screen().TypeCharacter(4);
-  w->SendInput();
+  w->Type(CharKey(4));
   ASSERT_TRUE(RunUntil([&] { return !w->Running(); }));
   EXPECT_EQ(child->ExitCode(), 0u);
   EXPECT_EQ(w->Caption().rfind("(Finished, exit 0) sh -c ", 0), 0u) << w->Caption();
@@ -114,7 +113,7 @@ TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
   EXPECT_TRUE(Shows(w, "30 100")) << Text(w->Screen());
   EXPECT_EQ(w->Screen().Rows(), 30);
 
-  consoles_.Close(consoles_.All().rbegin()->first);
+  consoles_.Close(consoles_.Ids().back());
   EXPECT_TRUE(child->Wait(5000));
   EXPECT_EQ(child->ExitCode(), 128u + SIGHUP);
 }
@@ -128,7 +127,7 @@ TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
   ConsoleWindow* w = Start("true", child);
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(child->Wait(5000));
-  consoles_.Close(consoles_.All().begin()->first);
+  consoles_.Close(consoles_.Ids().front());
   rlimit saved{};
   ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
   const int lowest = open("/dev/null", O_RDONLY);
@@ -141,7 +140,7 @@ TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
   setrlimit(RLIMIT_NOFILE, &saved);
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), hostfs::ERROR_TOO_MANY_OPEN_FILES);
-  EXPECT_TRUE(consoles_.All().empty());
+  EXPECT_TRUE(consoles_.Empty());
   EXPECT_EQ(machine_.win32().launcher.children().Running(), 0u);
 }
 

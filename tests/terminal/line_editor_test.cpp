@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "machine/text/utf8.h"
+#include "tests/support/code_pages.h"
+
 namespace {
 
 using machine::terminal::LineEditor;
@@ -261,6 +266,45 @@ TEST(LineHistoryTest, DropsTheOldestPastItsBound) {
   ASSERT_EQ(history.Size(), LineHistory::kMaxLines);
   EXPECT_EQ(history.At(0), "1");
   EXPECT_EQ(history.At(LineHistory::kMaxLines - 1), std::to_string(LineHistory::kMaxLines));
+}
+
+// Typed under a code page, a line takes only what its ANSI page holds, and its room is counted
+// in that page's bytes (é one byte of 1252, 日 two of 932).
+TEST(LineEditorTest, TakesOnlyWhatTheTypingPageHolds) {
+  const struct {
+    const char* page;
+    std::u32string_view typed;
+    size_t room;
+    std::string_view line;  // as the editor gives it, host UTF-8
+  } cases[] = {
+      {"1252", U"é日ü", 259, "\xC3\xA9\xC3\xBC"},
+      {"1252", U"éééé", 3, "\xC3\xA9\xC3\xA9\xC3\xA9"},
+      {"932", U"日本語", 5, "\xE6\x97\xA5\xE6\x9C\xAC"},
+      {"932", U"éa", 259, "a"},
+      {"utf-8", U"é日", 5, "\xC3\xA9\xE6\x97\xA5"},
+  };
+  for (const auto& c : cases) {
+    Fixture f(40, "> ");
+    f.screen.SetTypingPage(test_support::CodePageNamed(c.page));
+    LineEditor e(f.screen, f.history, c.room);
+    for (const char32_t ch : c.typed) e.Type(ch);
+    EXPECT_EQ(f.screen.RowText(0), "> " + std::string(c.line)) << c.page;  // nothing else echoed
+    EXPECT_EQ(e.Finish(), c.line) << c.page;
+    // A line typed in one piece (the plain front end) is taken the same way.
+    std::string whole;
+    for (const char32_t ch : c.typed) machine::text::AppendUtf8(whole, ch);
+    EXPECT_EQ(machine::terminal::TypeableLine(test_support::CodePageNamed(c.page), whole, c.room),
+              c.line)
+        << c.page;
+  }
+  // Backspace gives the room back.
+  Fixture f(40, "> ");
+  f.screen.SetTypingPage(test_support::CodePageNamed("932"));
+  LineEditor e(f.screen, f.history, 2);
+  EXPECT_TRUE(e.Type(U'日'));
+  EXPECT_FALSE(e.Type(U'a'));
+  e.Backspace();
+  EXPECT_TRUE(e.Type(U'本'));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <functional>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "machine/machine.h"
 #include "platform/user16.h"
+#include "tests/support/code_pages.h"
 
 namespace {
 
@@ -60,10 +62,11 @@ struct WindowFixture {
   Recorder* front;
   TerminalWindow window;
 
-  explicit WindowFixture(Answers answers = Answers::Ask)
+  explicit WindowFixture(Answers answers = Answers::Ask,
+                         const machine::text::CodePage& page = machine::text::CodePage::Utf8())
       : front(new Recorder(events)),
         window(machine.cpu(), machine.runtime(), std::unique_ptr<FrontEnd>(front), "C:\\REDA.EXE",
-               answers) {
+               answers, page) {
     // An exit hook installed before the terminal's, as the bridge's is.
     machine.runtime().SetExitProc(machine.cpu().Register("earlier", &Earlier, this));
   }
@@ -79,6 +82,46 @@ struct WindowFixture {
     });
   }
 };
+
+// The program's ANSI text is shown as Unicode: listing lines padded in ANSI bytes keep their
+// columns on the screen, one cell a byte (two for a double-byte character); a typed line and a
+// message box's text cross the same way.
+TEST(TerminalWindowTest, ShowsTheAnsiPageAsUnicode) {
+  const struct {
+    const char* page;
+    std::string_view line;  // as the program writes it
+    std::string_view shown;
+    const char* question;  // a message box's text, as the program passes it
+    const char* asked;     // as the front end shows it
+  } cases[] = {
+      {"1252", "caf\xE9.txt     = caf\xE9.txt             [32]",
+       "caf\xC3\xA9.txt     = caf\xC3\xA9.txt             [32]", "caf\xE9?", "ask caf\xC3\xA9?"},
+      {"932",
+       "\x93\xFA\x96\x7B\x8C\xEA~1.TXT = \x93\xFA\x96\x7B\x8C\xEA\x82\xCC\x83\x74\x83\x40"
+       "\x83\x43\x83\x8B.txt [32]",
+       "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E~1.TXT = \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E"
+       "\xE3\x81\xAE\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB.txt [32]",
+       "\x93\xFA?", "ask \xE6\x97\xA5?"},
+  };
+  for (const auto& c : cases) {
+    WindowFixture f(Answers::Ask, test_support::CodePageNamed(c.page));
+    f.front->onRead = [] { return std::string("caf\xC3\xA9"); };
+    std::string typed;
+    f.Run([&](TerminalWindow& w) {
+      w.Write(c.line);
+      w.WriteLn();
+      typed = w.ReadLine(259);
+      w.Dialogs().AskMessageBox(c.question, "C", platform::MB_YESNO);
+      w.CloseTerminal();
+    });
+    const ScreenModel& s = f.window.Screen();
+    EXPECT_EQ(s.RowText(0), c.shown) << c.page;
+    EXPECT_EQ(s.At(0, 35).ch, U' ') << c.page;  // " [" from column 36
+    EXPECT_EQ(s.At(0, 36).ch, U'[') << c.page;
+    EXPECT_EQ(typed, c.page == std::string_view("932") ? "caf?" : "caf\xE9") << c.page;
+    EXPECT_NE(std::find(f.events.begin(), f.events.end(), c.asked), f.events.end()) << c.page;
+  }
+}
 
 TEST(TerminalWindowTest, TakesTheSettingsAtTheFirstCharacterWritten) {
   WindowFixture f;

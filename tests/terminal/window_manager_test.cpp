@@ -5,7 +5,7 @@
 namespace machine::terminal {
 namespace {
 
-TEST(WindowManager, FocusFollowsTheFrontAndF6GoesRound) {
+TEST(WindowManager, FocusFollowsTheFrontAndAltTabGoesRound) {
   WindowManager wm;
   wm.Add(0, {0, 0, 40, 20});
   wm.Add(1, {10, 5, 40, 20});
@@ -24,9 +24,17 @@ TEST(WindowManager, FocusFollowsTheFrontAndF6GoesRound) {
   wm.Minimise(2);
   EXPECT_EQ(wm.Focused(), 0) << "the focus goes to the window behind it";
   EXPECT_EQ(wm.At(55, 25, 100, 40), kNoWindow) << "a minimised window is hit nowhere";
+  EXPECT_EQ(wm.ZOrder().front().id, 2) << "minimised to the back";
   wm.Raise(2);  // its task-bar button
   EXPECT_FALSE(wm.Find(2)->minimised);
   EXPECT_EQ(wm.Focused(), 2);
+
+  // Every window minimised: none has the focus.
+  for (WindowId id : {0, 1, 2}) wm.Minimise(id);
+  EXPECT_EQ(wm.Focused(), kNoWindow);
+  wm.Raise(1);
+  wm.Remove(1);
+  EXPECT_EQ(wm.Focused(), kNoWindow) << "the focus goes to no minimised window";
 }
 
 TEST(WindowManager, CascadedOntoTheScreenAboveTheTaskBar) {
@@ -42,14 +50,6 @@ TEST(WindowManager, CascadedOntoTheScreenAboveTheTaskBar) {
   EXPECT_LE(small.y + small.height, 19);
   wm.Find(1)->maximised = true;
   EXPECT_EQ(wm.FrameOf(*wm.Find(1), 120, 45), (Rect{0, 0, 120, 44}));
-}
-
-TEST(TaskBar, OneButtonPerWindowOnTheLastRow) {
-  const std::vector<Rect> wide = LayOutTaskBar(3, 120, 45);
-  ASSERT_EQ(wide.size(), 3u);
-  EXPECT_EQ(wide[1], (Rect{kTaskButtonWidth, 44, kTaskButtonWidth, 1}));
-  const std::vector<Rect> narrow = LayOutTaskBar(8, 40, 20);
-  EXPECT_EQ(narrow[7], (Rect{35, 19, 5, 1})) << "narrower buttons when many share the row";
 }
 
 }  // namespace

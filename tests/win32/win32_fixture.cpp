@@ -36,13 +36,13 @@ bool Eventually(const std::function<bool()>& done) {
   return true;
 }
 
-Win32Machine::Win32Machine(System system)
-    : files(TempAsDriveT(temp)),
+Win32Machine::Win32Machine(System system, const text::CodePage& codePage)
+    : files(TempAsDriveT(temp), codePage),
       environment(environment::Environment::HostVariables(),
                   [this](const std::string& host) {
                     return files.DosPathOfHost(host, false).value_or(host);
                   }),
-      env(space.View(), files, environment, ProfileOf(system), windows),
+      env(space.View(), files, environment, ProfileOf(system), windows, codePage),
       scratch_(space.MapRegion(kScratchSize)) {}
 
 uint32_t Win32Machine::Call(std::string_view module, std::string_view name,

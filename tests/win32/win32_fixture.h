@@ -39,7 +39,9 @@ class FakeWindows : public WindowAccess {
 
 class Win32Machine {
  public:
-  explicit Win32Machine(System system = System::Win98);
+  // Strings cross in `codePage`, which must outlive the machine.
+  explicit Win32Machine(System system = System::Win98,
+                        const text::CodePage& codePage = text::CodePage::Utf8());
   Win32Machine(const Win32Machine&) = delete;
   Win32Machine& operator=(const Win32Machine&) = delete;
 

@@ -1,5 +1,7 @@
 #include "machine/terminal/console/console_screen.h"
 
+#include "machine/text/utf8.h"
+
 #include <vterm.h>
 
 #include <algorithm>
@@ -53,6 +55,8 @@ struct ConsoleScreen::Impl {
   std::function<void(std::string_view)> toProgram;
   std::deque<std::vector<ConsoleCell>> scrollBack;
   bool cursorVisible = true;
+  bool altScreen = false;
+  int mouseMode = VTERM_PROP_MOUSE_NONE;
   int rows = 0, columns = 0;
   VtGuard guard;
   std::string guarded;  // what of a write passed the guard
@@ -74,7 +78,10 @@ struct ConsoleScreen::Impl {
   }
 
   static int SetProperty(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->cursorVisible = value->boolean;
+    auto& m = *static_cast<Impl*>(user);
+    if (prop == VTERM_PROP_CURSORVISIBLE) m.cursorVisible = value->boolean;
+    if (prop == VTERM_PROP_ALTSCREEN) m.altScreen = value->boolean;
+    if (prop == VTERM_PROP_MOUSE) m.mouseMode = value->number;
     return 1;
   }
 
@@ -165,21 +172,92 @@ bool ConsoleScreen::CursorVisible() const {
   return impl_->cursorVisible;
 }
 
-void ConsoleScreen::TypeCharacter(char32_t ch, bool alt) {
-  vterm_keyboard_unichar(impl_->vt, static_cast<uint32_t>(ch),
-                         alt ? VTERM_MOD_ALT : VTERM_MOD_NONE);
+namespace {
+
+VTermModifier ModifiersOf(const Modifiers& m) {
+  return static_cast<VTermModifier>((m.shift ? VTERM_MOD_SHIFT : 0) | (m.alt ? VTERM_MOD_ALT : 0) |
+                                    (m.ctrl ? VTERM_MOD_CTRL : 0));
 }
 
-void ConsoleScreen::TypeKey(ConsoleKey key, bool shift, bool ctrl, int function) {
+}  // namespace
+
+bool ConsoleScreen::WantsMouse() const {
+  return impl_->mouseMode != VTERM_PROP_MOUSE_NONE;
+}
+
+bool ConsoleScreen::WantsAllMotion() const {
+  return impl_->mouseMode == VTERM_PROP_MOUSE_MOVE;
+}
+
+bool ConsoleScreen::AlternateScreen() const {
+  return impl_->altScreen;
+}
+
+void ConsoleScreen::SendMouse(const Mouse& m, int row, int column) {
+  if (!WantsMouse()) return;  // libvterm would report in any mode
+  const VTermModifier mods = ModifiersOf(m.mods);
+  vterm_mouse_move(impl_->vt, row, column, mods);
+  switch (m.action) {
+    case Mouse::Action::Press:
+    case Mouse::Action::Release:
+      vterm_mouse_button(impl_->vt, m.button + 1, m.action == Mouse::Action::Press, mods);
+      break;
+    case Mouse::Action::WheelUp:
+    case Mouse::Action::WheelDown:
+      vterm_mouse_button(impl_->vt, m.action == Mouse::Action::WheelUp ? 4 : 5, true, mods);
+      break;
+    case Mouse::Action::Motion:
+      break;
+  }
+}
+
+void ConsoleScreen::Paste(std::string_view text) {
+  vterm_keyboard_start_paste(impl_->vt);
+  for (size_t at = 0; at < text.size();) {
+    const text::Decoded d = text::DecodeOne(text.substr(at));
+    at += d.length;
+    if (d.ch == U'\n') {
+      vterm_keyboard_key(impl_->vt, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    } else {
+      vterm_keyboard_unichar(impl_->vt, static_cast<uint32_t>(d.ch), VTERM_MOD_NONE);
+    }
+  }
+  vterm_keyboard_end_paste(impl_->vt);
+}
+
+std::string ConsoleScreen::Text(int line, int from, int to) const {
+  std::string text;
+  for (int column = from; column < std::min(to, Columns()); ++column) {
+    const ConsoleCell cell = At(line, column);
+    if (cell.width == 0) continue;
+    text::AppendUtf8(text, cell.ch);
+    if (cell.mark != 0) text::AppendUtf8(text, cell.mark);
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+void ConsoleScreen::Type(const Key& key) {
+  const VTermModifier mods = ModifiersOf(key.mods);
+  if (key.code == KeyCode::Char && key.byte) {
+    if (key.mods.alt) impl_->toProgram("\033");
+    const char byte = static_cast<char>(key.ch);
+    impl_->toProgram(std::string_view(&byte, 1));
+    return;
+  }
+  if (key.code == KeyCode::Char) {
+    vterm_keyboard_unichar(impl_->vt, static_cast<uint32_t>(key.ch), mods);
+    return;
+  }
+  if (key.code == KeyCode::Function) {
+    vterm_keyboard_key(impl_->vt, static_cast<VTermKey>(VTERM_KEY_FUNCTION(key.function)), mods);
+    return;
+  }
   static constexpr VTermKey kKeys[] = {
-      VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,  VTERM_KEY_UP,
-      VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,     VTERM_KEY_DEL,
-      VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN};
-  const VTermKey code = key == ConsoleKey::Function
-                            ? static_cast<VTermKey>(VTERM_KEY_FUNCTION(function))
-                            : kKeys[static_cast<int>(key)];
-  const int mod = (shift ? VTERM_MOD_SHIFT : 0) | (ctrl ? VTERM_MOD_CTRL : 0);
-  vterm_keyboard_key(impl_->vt, code, static_cast<VTermModifier>(mod));
+      VTERM_KEY_NONE, VTERM_KEY_ENTER, VTERM_KEY_TAB,  VTERM_KEY_BACKSPACE, VTERM_KEY_ESCAPE,
+      VTERM_KEY_UP,   VTERM_KEY_DOWN,  VTERM_KEY_LEFT, VTERM_KEY_RIGHT,     VTERM_KEY_INS,
+      VTERM_KEY_DEL,  VTERM_KEY_HOME,  VTERM_KEY_END,  VTERM_KEY_PAGEUP,    VTERM_KEY_PAGEDOWN};
+  vterm_keyboard_key(impl_->vt, kKeys[static_cast<int>(key.code)], mods);
 }
 
 }  // namespace machine::terminal

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "machine/terminal/desktop/input_event.h"
 
 namespace machine::terminal {
 
@@ -17,24 +20,6 @@ struct ConsoleCell {
   uint8_t width = 1;  // 2 for a wide character; the cell after it has width 0
   bool bold = false, underline = false, reverse = false;
   int8_t foreground = -1, background = -1;  // the eight ANSI colours, -1 the default
-};
-
-enum class ConsoleKey {
-  Enter,
-  Tab,
-  Backspace,
-  Escape,
-  Up,
-  Down,
-  Left,
-  Right,
-  Insert,
-  Delete,
-  Home,
-  End,
-  PageUp,
-  PageDown,
-  Function,  // with its number
 };
 
 class ConsoleScreen {
@@ -59,8 +44,24 @@ class ConsoleScreen {
   int CursorColumn() const;
   bool CursorVisible() const;
 
-  void TypeCharacter(char32_t ch, bool alt = false);
-  void TypeKey(ConsoleKey key, bool shift = false, bool ctrl = false, int function = 0);
+  // The program asked for mouse reports (modes 1000, 1002, 1003).
+  bool WantsMouse() const;
+  // Motion with no button held too (mode 1003).
+  bool WantsAllMotion() const;
+  bool AlternateScreen() const;
+  // A mouse report at a cell of the screen (from its top left), encoded as the program asked
+  // (X10 or SGR); nothing when it asked for none.
+  void SendMouse(const Mouse& m, int row, int column);
+
+  // Pasted text as the terminal sends it: between ESC[200~ and ESC[201~ when the program asked
+  // for bracketed paste, line ends as Enter.
+  void Paste(std::string_view text);
+  // Cells [from, to) of a line as UTF-8, blanks at its end cut.
+  std::string Text(int line, int from, int to) const;
+
+  // What the key sends, in the terminal's current modes (application cursor keys and all). A
+  // byte typed under a locale that is not UTF-8 goes as it is.
+  void Type(const Key& key);
 
   static constexpr int kScrollBackLines = 2000;
   static constexpr int kMinColumns = 2;

@@ -54,6 +54,26 @@ void ConsoleWindow::SendInput() {
   }
 }
 
+void ConsoleWindow::Type(const Key& key) {
+  screen_.Type(key);
+  SendInput();
+}
+
+void ConsoleWindow::SendMouse(const Mouse& m, int row, int column) {
+  screen_.SendMouse(m, row, column);
+  SendInput();
+}
+
+void ConsoleWindow::Paste(std::string_view text) {
+  screen_.Paste(text);
+  SendInput();
+}
+
+Extent ConsoleWindow::BufferExtent() const {
+  return Extent{screen_.Lines(), screen_.Columns(), screen_.CursorLine(), screen_.CursorColumn(),
+                Running() && screen_.CursorVisible()};
+}
+
 std::string ConsoleWindow::Caption() const {
   if (!exitCode_) return commandLine_;
   return "(Finished, exit " + std::to_string(*exitCode_) + ") " + commandLine_;

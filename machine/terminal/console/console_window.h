@@ -14,16 +14,14 @@
 #include "machine/terminal/console/console_screen.h"
 #include "machine/terminal/console/program_input.h"
 #include "machine/terminal/console/pty.h"
+#include "machine/terminal/desktop/desktop_console.h"
 
 namespace machine::terminal {
 
-class ConsoleWindow {
+class ConsoleWindow final : public DesktopConsole {
  public:
-  using Clock = std::chrono::steady_clock;
-  static constexpr int kDefaultRows = 25, kDefaultColumns = 80;
-
   ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns);
-  ~ConsoleWindow();
+  ~ConsoleWindow() override;
   ConsoleWindow(const ConsoleWindow&) = delete;
   ConsoleWindow& operator=(const ConsoleWindow&) = delete;
 
@@ -36,30 +34,36 @@ class ConsoleWindow {
   // that writes without pause leaves the loop its turns; closes the output at its end.
   void ReadOutput();
   static constexpr size_t kReadBudget = 64 * 1024;
-  // Bytes typed as they are, past the terminal's keyboard encoding.
-  void Type(std::string_view bytes) { toProgram_.Push(bytes); }
+  // The key, as the program's terminal sends it, on its way.
+  void Type(const Key& key) override;
+  bool WantsMouse() const override { return screen_.WantsMouse(); }
+  bool WantsAllMotion() const override { return screen_.WantsAllMotion(); }
+  bool AlternateScreen() const override { return screen_.AlternateScreen(); }
+  int ScreenRows() const override { return screen_.Rows(); }
+  void SendMouse(const Mouse& m, int row, int column) override;
+  void Paste(std::string_view text) override;
+  std::string Text(int line, int from, int to) const override {
+    return screen_.Text(line, from, to);
+  }
   // Whether keys wait to go to the program, and sends what it will take of them.
   bool InputWaiting() const { return !toProgram_.Empty(); }
   const ProgramInput& Input() const { return toProgram_; }
   void SendInput();
 
-  bool Running() const { return !exitCode_; }
-  std::optional<uint32_t> ExitCode() const { return exitCode_; }
-  bool WroteAnything() const { return wrote_; }
-  // True once after new output came, so the view can follow its cursor.
-  bool TakeNews() { return std::exchange(news_, false); }
-  // A program that ends this soon having written nothing gets no window.
-  static constexpr auto kSilentEnd = std::chrono::milliseconds(300);
-  Clock::time_point StartedAt() const { return startedAt_; }
-  // Ended within kSilentEnd without a byte written.
-  bool EndedSilently() const;
+  bool Running() const override { return !exitCode_; }
+  std::optional<uint32_t> ExitCode() const override { return exitCode_; }
+  bool WroteAnything() const override { return wrote_; }
+  bool TakeNews() override { return std::exchange(news_, false); }
+  Clock::time_point StartedAt() const override { return startedAt_; }
+  bool EndedSilently() const override;
+  Extent BufferExtent() const override;
 
-  // The command line, after "(Finished, exit N) " once the program has ended.
-  std::string Caption() const;
+  std::string Caption() const override;
+  std::string CommandLine() const override { return commandLine_; }
   ConsoleScreen& Screen() { return screen_; }
   const ConsoleScreen& Screen() const { return screen_; }
   // The screen and the pty take the new size; the program gets SIGWINCH.
-  void Resize(int rows, int columns);
+  void Resize(int rows, int columns) override;
   // The program's process group (its own session's), -1 before it started.
   pid_t Group() const { return pid_; }
 

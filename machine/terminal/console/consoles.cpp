@@ -13,25 +13,32 @@ Consoles::~Consoles() {
 }
 
 win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_view commandLine) {
-  std::optional<Pty> pty = OpenPty(ConsoleWindow::kDefaultRows, ConsoleWindow::kDefaultColumns);
+  std::optional<Pty> pty = OpenPty(DesktopConsole::kRows, DesktopConsole::kColumns);
   if (!pty) return win32::ConsoleStart{-1, errno, std::nullopt, nullptr};
   program.terminal = pty->slave;
   // The console speaks what libvterm understands, whatever the host terminal is.
   std::erase_if(program.environment, [](const std::string& e) { return e.starts_with("TERM="); });
   program.environment.push_back("TERM=xterm-256color");
-  auto window =
-      std::make_unique<ConsoleWindow>(std::move(*pty), std::string(commandLine),
-                                      ConsoleWindow::kDefaultRows, ConsoleWindow::kDefaultColumns);
+  auto window = std::make_unique<ConsoleWindow>(std::move(*pty), std::string(commandLine),
+                                                DesktopConsole::kRows, DesktopConsole::kColumns);
   const win32::Spawned spawned = win32::SpawnProgram(program);
   if (spawned.pid < 0) return win32::ConsoleStart{-1, spawned.error, std::nullopt, nullptr};
   window->Started(spawned.pid);
+  lastStart_.clear();
   const WindowId id = nextId_++;
   windows_.emplace(id, std::move(window));
   std::weak_ptr<Consoles*> self = self_;
   return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
                                const std::shared_ptr<Consoles*> consoles = self.lock();
                                if (!consoles) return;
-                               if (ConsoleWindow* w = (*consoles)->Find(id)) w->Ended(exitCode);
+                               ConsoleWindow* w = (*consoles)->Find(id);
+                               if (w == nullptr) return;
+                               w->Ended(exitCode);
+                               // Nothing else would show that it ran at all.
+                               if (w->EndedSilently() && id == (*consoles)->nextId_ - 1) {
+                                 (*consoles)->lastStart_ =
+                                     w->CommandLine() + ": exit " + std::to_string(exitCode);
+                               }
                              }};
 }
 
@@ -50,6 +57,37 @@ void Consoles::AddSources(EventLoop& loop) {
   }
 }
 
+std::vector<WindowId> Consoles::Ids() const {
+  std::vector<WindowId> ids;
+  for (const auto& [id, w] : windows_) ids.push_back(id);
+  if (trace_) ids.push_back(traceId_);
+  return ids;
+}
+
+std::shared_ptr<TraceWindow> Consoles::OpenTrace() {
+  if (!trace_) {
+    trace_ = std::make_shared<TraceWindow>();
+    traceId_ = nextId_++;
+  }
+  return trace_;
+}
+
+DesktopConsole* Consoles::Console(WindowId id) {
+  if (trace_ && id == traceId_) return trace_.get();
+  return Find(id);
+}
+
+const DesktopConsole* Consoles::Console(WindowId id) const {
+  if (trace_ && id == traceId_) return trace_.get();
+  return Find(id);
+}
+
+const ConsoleScreen* Consoles::ScreenOf(WindowId id) const {
+  if (trace_ && id == traceId_) return &trace_->Screen();
+  const ConsoleWindow* w = Find(id);
+  return w == nullptr ? nullptr : &w->Screen();
+}
+
 ConsoleWindow* Consoles::Find(WindowId id) {
   const auto it = windows_.find(id);
   return it == windows_.end() ? nullptr : it->second.get();
@@ -61,6 +99,7 @@ const ConsoleWindow* Consoles::Find(WindowId id) const {
 }
 
 void Consoles::Close(WindowId id) {
+  if (trace_ && id == traceId_) trace_.reset();
   if (ConsoleWindow* w = Find(id)) hangUps_.HangUp(w->Group());
   windows_.erase(id);
 }

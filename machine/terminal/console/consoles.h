@@ -7,16 +7,19 @@
 #include <chrono>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "machine/terminal/console/console_window.h"
 #include "machine/terminal/console/event_loop.h"
 #include "machine/terminal/console/hang_ups.h"
-#include "machine/terminal/desktop/window_manager.h"
+#include "machine/terminal/console/trace_window.h"
+#include "machine/terminal/desktop/desktop_console.h"
 #include "machine/win32/process/console_host.h"
 
 namespace machine::terminal {
 
-class Consoles final : public win32::ConsoleHost {
+class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
  public:
   Consoles() = default;
   // Hangs up every program still on one of them.
@@ -24,6 +27,8 @@ class Consoles final : public win32::ConsoleHost {
 
   void Watch(win32::ChildEnds& children) override { children_ = &children; }
   win32::ConsoleStart Start(win32::SpawnRequest program, std::string_view commandLine) override;
+  void StartFailed(std::string_view outcome) override { lastStart_ = outcome; }
+  std::string_view LastStart() const override { return lastStart_; }
 
   // Every console's output and waiting keys, and the children's ends, for the next wait; kills
   // what is left of programs hung up whose grace is over.
@@ -32,9 +37,16 @@ class Consoles final : public win32::ConsoleHost {
   int MillisecondsToNextKill() const { return hangUps_.MillisecondsToNext(); }
   ConsoleWindow* Find(WindowId id);
   const ConsoleWindow* Find(WindowId id) const;
-  const std::map<WindowId, std::unique_ptr<ConsoleWindow>>& All() const { return windows_; }
+  bool Empty() const { return windows_.empty() && !trace_; }
+  // The window of the relay trace's live view, with an id of its own.
+  std::shared_ptr<TraceWindow> OpenTrace();
+  // The screen a window shows: a console's or the trace's.
+  const ConsoleScreen* ScreenOf(WindowId id) const;
+  std::vector<WindowId> Ids() const override;
+  DesktopConsole* Console(WindowId id) override;
+  const DesktopConsole* Console(WindowId id) const override;
   // The window goes; its program's process group gets SIGHUP, and SIGKILL after the grace.
-  void Close(WindowId id);
+  void Close(WindowId id) override;
   void HangUpAll();
   // Before reda goes: every program hung up, reaped as they end, and what is left of them after
   // their grace, or `within` at most, killed, so that none outlives reda.
@@ -46,6 +58,9 @@ class Consoles final : public win32::ConsoleHost {
  private:
   std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
   WindowId nextId_ = kFirstId;
+  std::string lastStart_;
+  std::shared_ptr<TraceWindow> trace_;
+  WindowId traceId_ = kNoWindow;
   win32::ChildEnds* children_ = nullptr;
   HangUps hangUps_;
   // The end handlers hold it weakly: the children may be reaped after the consoles have gone.

@@ -5,13 +5,13 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 
 #include "machine/terminal/console/event_loop.h"
 #include "machine/terminal/curses/curses_desktop.h"
-#include "machine/terminal/desktop/dialog_layout.h"
 #include "machine/terminal/window/line_editor.h"
 #include "machine/terminal/window/utf8.h"
 #include "platform/fault.h"
@@ -25,6 +25,13 @@ namespace {
 constexpr auto kPumpInterval = std::chrono::milliseconds(10);
 constexpr auto kPaintInterval = std::chrono::milliseconds(30);
 constexpr size_t kTypeAheadLimit = 4096;
+// An Esc with nothing after it for this long is the Esc key, not the start of a sequence.
+constexpr auto kEscapeDelay = std::chrono::milliseconds(25);
+
+// Button presses, releases and motion while one is held, reported in SGR form so that every
+// column and row can be told.
+constexpr const char* kMouseOn = "\033[?1002h\033[?1006h";
+constexpr const char* kMouseOff = "\033[?1006l\033[?1003l\033[?1002l\033[?1000l";
 
 std::string ResetSequence() {
   std::string out;
@@ -32,32 +39,41 @@ std::string ResetSequence() {
     const char* cap = tigetstr(name);
     if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) out += cap;
   }
-  return out + "\033[?1000l\033[?1002l\033[?1006l";  // mouse reporting off
+  return out + kMouseOff;
 }
 
-// The prompt's editing keys; any other key does nothing to the line.
-void EditWithKey(LineEditor& editor, int key) {
-  switch (key) {
-    case KEY_LEFT:
-      return editor.Left();
-    case KEY_RIGHT:
-      return editor.Right();
-    case KEY_HOME:
-      return editor.Home();
-    case KEY_END:
-      return editor.End();
-    case KEY_DC:
-      return editor.Delete();
-    case KEY_UP:
-      return editor.Older();
-    case KEY_DOWN:
-      return editor.Newer();
+// The prompt's editing keys; false for a key that does nothing to the line.
+bool EditWithKey(LineEditor& editor, const Key& k) {
+  switch (k.code) {
+    case KeyCode::Left:
+      editor.Left();
+      return true;
+    case KeyCode::Right:
+      editor.Right();
+      return true;
+    case KeyCode::Home:
+      editor.Home();
+      return true;
+    case KeyCode::End:
+      editor.End();
+      return true;
+    case KeyCode::Delete:
+      editor.Delete();
+      return true;
+    case KeyCode::Up:
+      editor.Older();
+      return true;
+    case KeyCode::Down:
+      editor.Newer();
+      return true;
     default:
-      return;
+      return false;
   }
 }
 
 }  // namespace
+
+CursesFrontEnd::Impl::Impl() : desktop(consoles, [this](EndRequest r) { ends->Request(r); }) {}
 
 CursesFrontEnd::Impl::~Impl() {
   StopScreen();
@@ -67,7 +83,8 @@ void CursesFrontEnd::Impl::StartScreen() {
   if (term != nullptr) return;
   std::setlocale(LC_CTYPE, "");
   const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  utf8Input = utf8;
+  decoder = KeyDecoder(utf8);
+  desktop.SetAsciiOnly(!utf8);
   guard = std::make_unique<HostTerminalGuard>(STDOUT_FILENO);
   term = newterm(nullptr, stdout, stdin);
   if (term == nullptr) {
@@ -78,32 +95,22 @@ void CursesFrontEnd::Impl::StartScreen() {
   raw();
   noecho();
   nonl();
-  keypad(stdscr, TRUE);
-  nodelay(stdscr, TRUE);
-  set_escdelay(25);
-  meta(stdscr, TRUE);  // all eight bits of a typed byte
-  mousemask(BUTTON1_PRESSED | BUTTON1_RELEASED | BUTTON1_CLICKED | BUTTON4_PRESSED |
-                BUTTON5_PRESSED | REPORT_MOUSE_POSITION,
-            nullptr);
-  mouseinterval(0);
-  ReportDrags();
+  typeahead(-1);  // curses reads no input: the decoder does
+  std::fputs(kMouseOn, stdout);
+  std::fflush(stdout);
   resumeWatch.emplace();
   resumesSeen = resumeWatch->Resumes();
   painter.Start(utf8);
   guard->SetResetSequence(ResetSequence());
   resizesSeen = ends->Resizes();
-}
-
-void CursesFrontEnd::Impl::ReportDrags() {
-  // Motion reports while a button is held, for the live feedback of a drag.
-  std::fputs("\033[?1002h", stdout);
-  std::fflush(stdout);
+  desktop.SetScreenSize(COLS, LINES);
 }
 
 void CursesFrontEnd::Impl::StopScreen() {
   if (term == nullptr) return;
   interruptKey.Signals(false);
   resumeWatch.reset();
+  std::fputs(kMouseOff, stdout);
   endwin();
   delscreen(term);
   term = nullptr;
@@ -118,20 +125,47 @@ void CursesFrontEnd::Impl::CheckResize() {
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
-  AfterScreenResize();
-}
-
-void CursesFrontEnd::Impl::AfterScreenResize() {
-  Relayout();
-  for (const Placement& p : wm.ZOrder()) Follow(p.id);
+  desktop.SetScreenSize(COLS, LINES);
   Paint();
 }
 
-void CursesFrontEnd::Impl::RunEvents(int timeoutMs, bool withInput) {
+void CursesFrontEnd::Impl::CheckResume() {
+  if (!resumeWatch || resumeWatch->Resumes() == resumesSeen) return;
+  resumesSeen = resumeWatch->Resumes();
+  std::fputs(kMouseOn, stdout);
+  if (allMotion) std::fputs("\033[?1003h", stdout);
+  std::fflush(stdout);
+}
+
+void CursesFrontEnd::Impl::PaceAndWait() {
+  const auto due = lastPaint + kPaintInterval - Clock::now();
+  if (due <= Clock::duration::zero()) {
+    Paint();
+    RunEvents(-1);
+  } else {
+    RunEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
+  }
+}
+
+void CursesFrontEnd::Impl::ReadTerminal() {
+  char buffer[4096];
+  const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
+  if (n > 0) {
+    decoder.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+    lastInput = Clock::now();
+  } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+    hostGone = true;
+    ends->Request(EndRequest::Close);
+  }
+}
+
+void CursesFrontEnd::Impl::RunEvents(int timeoutMs) {
   EventLoop loop;
-  if (withInput) {
+  if (!hostGone) {
     loop.Add(STDIN_FILENO, POLLIN, [this](short revents) {
-      if (revents & (POLLHUP | POLLERR | POLLNVAL)) {
+      if (revents & POLLIN) {
+        ReadTerminal();
+      } else {
         hostGone = true;
         ends->Request(EndRequest::Close);
       }
@@ -139,71 +173,51 @@ void CursesFrontEnd::Impl::RunEvents(int timeoutMs, bool withInput) {
   }
   loop.Add(ends->WakeFd(), POLLIN, [this](short) { ends->Drain(); });
   consoles.AddSources(loop);
-  const int deadline = NextDeadline();
-  if (deadline >= 0 && (timeoutMs < 0 || deadline < timeoutMs)) timeoutMs = deadline;
+  const auto limit = [&timeoutMs](int ms) {
+    if (ms >= 0 && (timeoutMs < 0 || ms < timeoutMs)) timeoutMs = ms;
+  };
+  limit(desktop.NextDeadline(Clock::now()));
+  limit(consoles.MillisecondsToNextKill());
+  if (decoder.Waiting()) {
+    limit(static_cast<int>(std::max<int64_t>(
+        std::chrono::ceil<std::chrono::milliseconds>(lastInput + kEscapeDelay - Clock::now())
+            .count(),
+        0)));
+  }
   loop.Run(timeoutMs);
-  UpdateConsoles();
+  if (decoder.Waiting() && Clock::now() - lastInput >= kEscapeDelay) decoder.Expire();
+  desktop.UpdateConsoles(Clock::now());
   CheckResize();
-  if (resumeWatch && resumeWatch->Resumes() != resumesSeen) {  // after a stop
-    resumesSeen = resumeWatch->Resumes();
-    ReportDrags();
-  }
-}
-
-void CursesFrontEnd::Impl::Wait() {
-  // Frames at the terminal's pace: one at once when the last is older than the interval, else
-  // the wait ends when the next is due. A console that writes without pause then costs a frame
-  // per interval, not one per read.
-  const auto due = lastPaint + kPaintInterval - Clock::now();
-  if (due <= Clock::duration::zero()) {
-    Paint();
-    RunEvents(-1, true);
-  } else {
-    RunEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()), true);
-  }
+  CheckResume();
 }
 
 bool CursesFrontEnd::Impl::HostHungUp() const {
   return hostGone || ends->Hangups() > 0;
 }
 
-int CursesFrontEnd::Impl::Read(wint_t& code) {
-  if (utf8Input) return wget_wch(stdscr, &code);
-  const int c = wgetch(stdscr);
-  if (c == ERR) return ERR;
-  code = static_cast<wint_t>(c);
-  return c >= KEY_MIN ? KEY_CODE_YES : OK;
+bool CursesFrontEnd::Impl::EndPending() const {
+  return ends->Pending() != EndRequest::None;
 }
 
-void CursesFrontEnd::Impl::Unread(int kind, wint_t code) {
-  if (kind == KEY_CODE_YES || !utf8Input) {
-    ungetch(static_cast<int>(code));
-  } else if (kind == OK) {
-    unget_wch(static_cast<wchar_t>(code));
-  }
-}
-
-bool CursesFrontEnd::Impl::NextInput(Input& in) {
+bool CursesFrontEnd::Impl::NextInput(InputEvent& in) {
   CheckResize();
-  while (true) {
-    wint_t code;
-    const int kind = Read(code);
-    if (kind == ERR) return false;
-    if (kind != KEY_CODE_YES) {
-      const bool byte = !utf8Input && code >= 0x80;
-      in = Input{byte ? Input::Byte : Input::Text, static_cast<char32_t>(code), 0, {}};
-      return true;
-    }
-    if (code == KEY_RESIZE) {  // curses' own resize report, when it watches SIGWINCH itself
-      AfterScreenResize();
+  std::optional<InputEvent> next = decoder.Next();
+  if (!next) return false;
+  in = *next;
+  return true;
+}
+
+void CursesFrontEnd::Impl::Serve(const std::function<bool()>& done,
+                                 const std::function<void(const InputEvent&)>& take, bool wait) {
+  while (!done()) {
+    InputEvent in;
+    if (NextInput(in)) {
+      take(in);
+      if (desktop.TakeBeep()) beep();
       continue;
     }
-    in = Input{Input::Key, 0, static_cast<int>(code), {}};
-    if (code == KEY_MOUSE) {
-      if (getmouse(&in.mouse) != OK) continue;
-      in.kind = Input::Mouse;
-    }
-    return true;
+    if (!wait) return;
+    PaceAndWait();
   }
 }
 
@@ -213,12 +227,8 @@ CursesFrontEnd::Impl::Reading::Reading(Impl& m) : m_(m) {
 
 CursesFrontEnd::Impl::Reading::~Reading() {
   if (--m_.readers > 0 || m_.term == nullptr) return;
-  m_.interruptKey.Signals(m_.windowOpen && !m_.programEnded && m_.dialog == nullptr &&
-                          m_.wm.Focused() == kProgram);
-}
-
-bool CursesFrontEnd::Impl::EndPending() const {
-  return ends->Pending() != EndRequest::None;
+  m_.interruptKey.Signals(m_.windowOpen && !m_.programEnded && !m_.modal &&
+                          m_.desktop.Windows().Focused() == kProgram);
 }
 
 void CursesFrontEnd::Impl::Pump() {
@@ -226,11 +236,20 @@ void CursesFrontEnd::Impl::Pump() {
   if (now - lastPump < kPumpInterval) return;
   lastPump = now;
   const Reading reading(*this);
-  RunEvents(0, false);
-  Input in;
-  while (NextInput(in)) {
-    if (!HandleDesktopInput(in) && typeAhead.size() < kTypeAheadLimit) typeAhead.push_back(in);
-  }
+  RunEvents(0);
+  Serve([] { return false; },
+        [this](const InputEvent& in) {
+          const auto keep = [this](const Key& k) {
+            if (typeAhead.size() < kTypeAheadLimit) {
+              typeAhead.push_back(k);
+            } else {
+              beep();  // kept keys are full: this one is lost, and heard to be
+            }
+          };
+          if (!desktop.Handle(in)) keep(std::get<Key>(in));
+          for (const Key& k : desktop.TakeProgramKeys()) keep(k);
+        },
+        false);
 }
 
 CursesFrontEnd::CursesFrontEnd() : impl_(std::make_unique<Impl>()) {}
@@ -246,9 +265,7 @@ void CursesFrontEnd::Open(const WindowSettings& settings) {
   m.StartScreen();
   const Impl::Reading reading(m);  // the machine runs once the window is up
   m.windowOpen = true;
-  m.wm.Add(Impl::kProgram, RequestedFrame(settings, COLS, LINES));
-  m.wm.Raise(Impl::kProgram);
-  m.Relayout();
+  m.desktop.OpenProgram(*m.screen, settings);
   m.Paint();
 }
 
@@ -256,10 +273,18 @@ win32::ConsoleHost* CursesFrontEnd::Consoles() {
   return &impl_->consoles;
 }
 
+std::function<void(std::string_view)> CursesFrontEnd::TraceView() {
+  // Held weakly: the machine's trace may outlive the desktop.
+  std::weak_ptr<TraceWindow> window = impl_->consoles.OpenTrace();
+  return [window](std::string_view lines) {
+    if (const std::shared_ptr<TraceWindow> w = window.lock()) w->Feed(lines);
+  };
+}
+
 void CursesFrontEnd::Wrote(std::string_view) {
   Impl& m = *impl_;
   if (!m.windowOpen) return;
-  m.FollowCursor();
+  m.desktop.FollowProgramCursor();
   m.Pump();
   if (Clock::now() - m.lastPaint >= kPaintInterval) m.Paint();
 }
@@ -268,34 +293,41 @@ std::optional<std::string> CursesFrontEnd::ReadLine(size_t maxBytes) {
   Impl& m = *impl_;
   const Impl::Reading reading(m);
   LineEditor editor(*m.screen, m.history, maxBytes);
-  m.FollowCursor();
-  while (!m.EndPending()) {
-    Input in;
-    if (!m.typeAhead.empty()) {
-      in = m.typeAhead.front();
-      m.typeAhead.pop_front();
-    } else if (!m.NextInput(in)) {
-      m.Wait();
-      continue;
-    }
-    if (m.HandleDesktopInput(in)) continue;
-    if (IsEnter(in)) {
-      std::string line = editor.Finish();
-      m.FollowCursor();
-      return line;
-    }
-    if (IsBackspace(in)) {
+  std::optional<std::string> line;
+  const auto type = [&](const Key& k) {
+    if (IsEnter(k)) {
+      line = editor.Finish();
+    } else if (IsBackspace(k)) {
       editor.Backspace();
-    } else if (in.kind == Input::Key) {
-      EditWithKey(editor, in.key);
-    } else if (in.kind == Input::Byte && !editor.TypeByte(static_cast<char>(in.ch))) {
+    } else if (k.code != KeyCode::Char) {
+      if (k.mods != Modifiers{} || !EditWithKey(editor, k)) beep();  // no key of the line's
+    } else if (k.mods.alt || (!k.byte && IsControl(k.ch))) {
       beep();
-    } else if (in.kind == Input::Text && !IsControl(in.ch) && !editor.Type(in.ch)) {
+    } else if (k.byte ? !editor.TypeByte(static_cast<char>(k.ch)) : !editor.Type(k.ch)) {
       beep();  // the line is full
     }
-    m.FollowCursor();
+    m.desktop.FollowProgramCursor();
+  };
+  m.desktop.FollowProgramCursor();
+  while (!line && !m.typeAhead.empty() && !m.EndPending()) {
+    type(m.typeAhead.front());
+    m.typeAhead.pop_front();
   }
-  return std::nullopt;
+  m.Serve([&] { return line.has_value() || m.EndPending(); },
+          [&](const InputEvent& in) {
+            if (!m.desktop.Handle(in)) type(std::get<Key>(in));
+            // Pasted text types the line; what lies past its end waits for the next read.
+            for (const Key& k : m.desktop.TakeProgramKeys()) {
+              if (line) {
+                m.typeAhead.push_back(k);
+              } else {
+                type(k);
+              }
+            }
+          },
+          true);
+  if (m.EndPending()) return std::nullopt;
+  return line;
 }
 
 std::optional<int16_t> CursesFrontEnd::AskMessageBox(std::string_view text,
@@ -303,41 +335,17 @@ std::optional<int16_t> CursesFrontEnd::AskMessageBox(std::string_view text,
   Impl& m = *impl_;
   m.StartScreen();
   const Impl::Reading reading(m);
-  Impl::Dialog dialog{text, caption, ButtonsOf(style), 0};
-  dialog.focus = dialog.set.defaultButton;
-  m.dialog = &dialog;
-  const size_t count = dialog.set.buttons.size();
+  m.modal = true;
+  m.desktop.ShowMessageBox(MakeDialog(std::string(text), std::string(caption), style));
   std::optional<int16_t> answer;
-  while (!answer && !m.EndPending()) {
-    Input in;
-    if (!m.NextInput(in)) {
-      m.Wait();
-      continue;
-    }
-    if (in.kind == Input::Text) {
-      if (in.ch == kCtrlC) m.ends->Request(EndRequest::Interrupt);
-      if (in.ch == U'\r' || in.ch == U'\n' || in.ch == U' ') {
-        answer = dialog.set.buttons[dialog.focus].id;
-      } else if (in.ch == kTab) {
-        dialog.focus = (dialog.focus + 1) % count;
-      } else if (in.ch == kEsc) {
-        answer = dialog.set.escape;
-      } else {
-        answer = AnswerFromKey(in.ch, dialog.set);
-      }
-    } else if (in.kind == Input::Key) {
-      if (in.key == KEY_RIGHT) dialog.focus = (dialog.focus + 1) % count;
-      if (in.key == KEY_LEFT || in.key == KEY_BTAB)
-        dialog.focus = (dialog.focus + count - 1) % count;
-      if (in.key == KEY_ENTER) answer = dialog.set.buttons[dialog.focus].id;
-      if (in.key == KEY_BREAK) m.ends->Request(EndRequest::Interrupt);
-    } else if (in.mouse.bstate & BUTTON1_PRESSED) {
-      const int index =
-          ButtonAt(LayOutDialog(text, caption, dialog.set, COLS, LINES), in.mouse.x, in.mouse.y);
-      if (index >= 0) answer = dialog.set.buttons[static_cast<size_t>(index)].id;
-    }
-  }
-  m.dialog = nullptr;
+  m.Serve([&] { return answer.has_value() || m.EndPending(); },
+          [&](const InputEvent& in) {
+            m.desktop.Handle(in);
+            answer = m.desktop.TakeAnswer();
+          },
+          true);
+  m.modal = false;
+  m.desktop.CloseMessageBox();
   m.Paint();
   return m.EndPending() ? std::nullopt : answer;
 }
@@ -348,42 +356,33 @@ void CursesFrontEnd::WaitUntilClosed() {
   const Impl::Reading reading(m);
   m.typeAhead.clear();  // keys typed before the end do not close the window unseen
   const uint32_t interrupts = m.ends->Interrupts();
-  while (m.ends->Pending() != EndRequest::Close && m.ends->Interrupts() == interrupts &&
-         m.wm.Has(Impl::kProgram)) {
-    Input in;
-    if (!m.NextInput(in)) {
-      m.Wait();
-      continue;
-    }
-    const bool closeKey = in.kind == Input::Text &&
-                          (in.ch == U'q' || in.ch == U'Q' || in.ch == kEsc || in.ch == kCtrlC);
-    const bool ours = m.wm.Focused() == Impl::kProgram && in.kind != Input::Mouse;
-    if (ours && (closeKey || IsEnter(in) ||
-                 (in.kind == Input::Key && (in.key == KEY_BREAK || in.key == kAltF4)))) {
-      return;
-    }
-    m.HandleDesktopInput(in);
-  }
+  m.Serve(
+      [&] {
+        return m.ends->Pending() == EndRequest::Close || m.ends->Interrupts() != interrupts ||
+               !m.desktop.Has(Impl::kProgram);
+      },
+      [&](const InputEvent& in) {
+        if (!m.desktop.Handle(in)) beep();  // the ended program takes no keys
+      },
+      true);
 }
 
 void CursesFrontEnd::Destroy() {
   Impl& m = *impl_;
   const Impl::Reading reading(m);
   m.typeAhead.clear();
-  m.wm.Remove(Impl::kProgram);
+  m.desktop.CloseProgram();
   m.windowOpen = false;
   m.programEnded = true;
-  // The desktop stays while programs started from it still run, until their windows are
-  // closed or they end; a hang-up of the host terminal ends them all.
-  m.UpdateConsoles();
-  while (m.term != nullptr && !m.consoles.All().empty() && !m.HostHungUp()) {
-    Input in;
-    if (m.NextInput(in)) {
-      m.HandleDesktopInput(in);
-    } else {
-      m.Wait();
-    }
-  }
+  // The desktop stays while console windows remain, whether their programs still run or have
+  // ended, until the user closes the last; a hang-up of the host terminal ends them all.
+  m.desktop.UpdateConsoles(Clock::now());
+  m.Serve([&] { return m.term == nullptr || m.consoles.Empty() || m.HostHungUp(); },
+          [&](const InputEvent& in) {
+            if (!m.desktop.Handle(in)) beep();
+          },
+          true);
+
   m.StopScreen();
   // After a hang-up the end deadline leaves no time for the grace: reda goes within it.
   constexpr auto kHungUpGrace = std::chrono::milliseconds(100);

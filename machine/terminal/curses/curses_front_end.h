@@ -1,17 +1,9 @@
 // The full-screen desktop on the host terminal, drawn with curses: the program's window and the
-// console windows of the programs it started (consoles.h), in z-order with the focus on one, and a
-// task bar on the last row. Each window has a caption bar with the title and its minimise, maximise
-// and close boxes, the buffer under a view that follows the cursor, and both scroll bars. Keys go
-// to the focused window; F6 and Shift+F6 move the focus. In the program's window PgUp/PgDn (also
-// with Shift) scroll, the arrows, Home, End and Delete edit the line typed at a prompt
-// (line_editor.h), and Ctrl+C or Break interrupts; Alt+F4 closes. In a console window every key
-// goes to its program but Shift+PgUp/PgDn (scroll-back) and Alt+F4 (close). Ctrl+L redraws;
-// Alt+Space or the caption's [-] box opens the system menu. Mouse: a click focuses, the wheel
-// scrolls, the scroll bars (thumbs dragged live) and boxes work (a box on release), dragging the
-// caption moves a window and dragging its lower right corner, or the desktop just outside an edge,
-// sizes it; a task-bar button restores and focuses its window. Once the program has ended with the
-// window open, q, Esc, Enter, Ctrl+C, Alt+F4 or the close box close it; the desktop stays while
-// started programs still run.
+// console windows of the programs it started (consoles.h), as the Desktop (desktop/desktop.h)
+// arranges them and answers the user's keys and mouse. This room reads the host terminal's bytes
+// and turns them into the desktop's events (key_decoder.h), waits in one loop for them, the
+// consoles' output and the signals, and draws. Once the program has ended, reda stays while
+// console windows remain, until the user closes the last.
 #pragma once
 
 #include <memory>
@@ -35,6 +27,8 @@ class CursesFrontEnd final : public FrontEnd {
   void WaitUntilClosed() override;
   void Destroy() override;
   win32::ConsoleHost* Consoles() override;
+  // A window on the desktop, "Relay trace", with the scroll-back of a console.
+  std::function<void(std::string_view)> TraceView() override;
 
  private:
   struct Impl;

@@ -186,7 +186,12 @@ void Painter::Client(const ConsoleScreen& screen, const Rect& c, View view) {
   }
 }
 
-void Painter::SystemMenu(const Rect& box, bool maximised, bool minimised, size_t focus) {
+void Painter::Invert(const Rect& cells) {
+  for (int r = 0; r < cells.height; ++r)
+    mvchgat(cells.y + r, cells.x, cells.width, A_REVERSE, color_ ? kClient : kPlain, nullptr);
+}
+
+void Painter::Menu(const Rect& box, MenuItems items, bool maximised, bool minimised, size_t focus) {
   for (int r = 0; r < box.height; ++r) Fill(box.y + r, box.x, box.width, A_NORMAL, kDialog);
   attrset(COLOR_PAIR(color_ ? kDialog : kPlain));
   mvaddch(box.y, box.x, ACS_ULCORNER);
@@ -198,14 +203,15 @@ void Painter::SystemMenu(const Rect& box, bool maximised, bool minimised, size_t
   mvhline(box.y + box.height - 1, box.x + 1, ACS_HLINE, box.width - 2);
   mvaddch(box.y + box.height - 1, box.x + box.width - 1, ACS_LRCORNER);
   attrset(A_NORMAL);
-  for (size_t i = 0; i < kSystemMenu.size(); ++i) {
-    const MenuItem& item = kSystemMenu[i];
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MenuItem& item = items[i];
     const int y = box.y + 1 + static_cast<int>(i);
     const bool enabled = MenuItemEnabled(item.command, maximised, minimised);
     const bool focused = i == focus;
     const unsigned attr = enabled ? (focused && !color_ ? A_REVERSE : A_NORMAL) : A_DIM;
     const short pair = focused ? kFocus : kDialog;
     Text(y, box.x + 1, box.width - 2, std::string(" ") + std::string(item.label), attr, pair);
+    if (item.command == MenuCommand::Edit) Text(y, box.x + box.width - 3, 1, ">", attr, pair);
     // The letter that chooses it, underlined where it stands in the label.
     for (size_t k = 0; enabled && k < item.label.size(); ++k) {
       if (static_cast<char32_t>(item.label[k] | 0x20) != item.letter) continue;
@@ -226,6 +232,11 @@ void Painter::TaskBar(const std::vector<Rect>& buttons, const std::vector<std::s
          on ? kFocus : kTaskBar);
     if (b.width > 1) Text(b.y, b.x + b.width - 1, 1, "]", A_NORMAL, on ? kFocus : kTaskBar);
   }
+}
+
+void Painter::Notice(const Rect& at, std::string_view text) {
+  if (at.width <= 1) return;
+  Text(at.y, at.x + 1, at.width - 1, text, color_ ? A_NORMAL : A_REVERSE, kTaskBar);
 }
 
 void Painter::VerticalBar(const Rect& bar, Thumb thumb) {

@@ -11,6 +11,7 @@
 #include "machine/terminal/console/console_screen.h"
 #include "machine/terminal/desktop/dialog_layout.h"
 #include "machine/terminal/desktop/layout.h"
+#include "machine/terminal/desktop/system_menu.h"
 #include "machine/terminal/window/screen_model.h"
 
 namespace machine::terminal {
@@ -31,11 +32,16 @@ class Painter {
   void Frame(const WindowLayout& layout, const FrameLook& look, View view);
   void Client(const ScreenModel& screen, const Rect& client, View view);
   void Client(const ConsoleScreen& screen, const Rect& client, View view);
-  // The system menu in its box, disabled items dimmed, the focused one marked.
-  void SystemMenu(const Rect& box, bool maximised, bool minimised, size_t focus);
+  // A menu in its box, disabled items dimmed, the focused one marked, a submenu's item with its
+  // arrow.
+  void Menu(const Rect& box, MenuItems items, bool maximised, bool minimised, size_t focus);
+  // Cells drawn already shown inverted: the selection.
+  void Invert(const Rect& cells);
   // The last row: a button per window, the focused one marked.
   void TaskBar(const std::vector<Rect>& buttons, const std::vector<std::string>& labels,
                size_t focused, int columns, int row);
+  // Text on the task bar's row, cut to its box.
+  void Notice(const Rect& at, std::string_view text);
   void Dialog(const DialogLayout& layout, std::string_view caption, const ButtonSet& set,
               size_t focus);
 

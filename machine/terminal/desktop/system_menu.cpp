@@ -16,6 +16,12 @@ bool MenuItemEnabled(MenuCommand command, bool maximised, bool minimised) {
     case MenuCommand::Maximise:
       return !maximised;
     case MenuCommand::Close:
+    case MenuCommand::Edit:
+    case MenuCommand::Mark:
+    case MenuCommand::Copy:
+    case MenuCommand::Paste:
+    case MenuCommand::SelectAll:
+    case MenuCommand::Scroll:
       return true;
   }
   return false;
@@ -28,25 +34,35 @@ Rect LayOutSystemMenu(const Rect& frame, int screenColumns, int screenRows) {
   return Rect{x, y, width, height};
 }
 
+Rect LayOutEditMenu(const Rect& systemMenu, int screenColumns, int screenRows) {
+  const int width = 14, height = static_cast<int>(kEditMenu.size()) + 2;
+  const int editRow = systemMenu.y + 1 + static_cast<int>(kSystemMenu.size()) - 1;
+  const int x =
+      std::clamp(systemMenu.x + systemMenu.width - 1, 0, std::max(screenColumns - width, 0));
+  const int y = std::clamp(editRow - 1, 0, std::max(screenRows - height, 0));
+  return Rect{x, y, width, height};
+}
+
 std::optional<size_t> MenuItemAt(const Rect& box, int x, int y) {
   if (!box.Contains(x, y) || y == box.y || y == box.y + box.height - 1) return std::nullopt;
   return static_cast<size_t>(y - box.y - 1);
 }
 
-size_t NextEnabledItem(size_t from, bool backwards, bool maximised, bool minimised) {
-  const size_t n = kSystemMenu.size();
+size_t NextEnabledItem(MenuItems items, size_t from, bool backwards, bool maximised,
+                       bool minimised) {
+  const size_t n = items.size();
   for (size_t step = 1; step <= n; ++step) {
     const size_t i = backwards ? (from + n - step % n) % n : (from + step) % n;
-    if (MenuItemEnabled(kSystemMenu[i].command, maximised, minimised)) return i;
+    if (MenuItemEnabled(items[i].command, maximised, minimised)) return i;
   }
   return from;
 }
 
-std::optional<size_t> MenuItemByLetter(char32_t ch, bool maximised, bool minimised) {
+std::optional<size_t> MenuItemByLetter(MenuItems items, char32_t ch, bool maximised,
+                                       bool minimised) {
   const char32_t lower = ch >= U'A' && ch <= U'Z' ? ch - U'A' + U'a' : ch;
-  for (size_t i = 0; i < kSystemMenu.size(); ++i) {
-    if (kSystemMenu[i].letter == lower &&
-        MenuItemEnabled(kSystemMenu[i].command, maximised, minimised)) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].letter == lower && MenuItemEnabled(items[i].command, maximised, minimised)) {
       return i;
     }
   }

@@ -8,10 +8,18 @@ void WindowManager::Add(WindowId id, Rect wanted) {
   Remove(id);
   windows_.push_back(Placement{id, wanted, false, false, View{}});
   lastAdded_ = id;
+  focus_ = id;
 }
 
 void WindowManager::Remove(WindowId id) {
   std::erase_if(windows_, [id](const Placement& p) { return p.id == id; });
+  if (focus_ == id) FocusFront();
+}
+
+void WindowManager::FocusFront() {
+  focus_ = kNoWindow;
+  for (auto it = windows_.rbegin(); it != windows_.rend() && focus_ == kNoWindow; ++it)
+    if (!it->minimised) focus_ = it->id;
 }
 
 Placement* WindowManager::Find(WindowId id) {
@@ -34,22 +42,22 @@ void WindowManager::Raise(WindowId id) {
   p.minimised = false;
   windows_.erase(it);
   windows_.push_back(p);
+  focus_ = id;
 }
 
 void WindowManager::Minimise(WindowId id) {
+  if (Placement* p = Find(id)) p->minimised = true;
+  SendToBack(id);
+}
+
+void WindowManager::SendToBack(WindowId id) {
   const auto it = std::find_if(windows_.begin(), windows_.end(),
                                [id](const Placement& p) { return p.id == id; });
   if (it == windows_.end()) return;
-  Placement p = *it;
-  p.minimised = true;
+  const Placement p = *it;
   windows_.erase(it);
-  windows_.insert(windows_.begin(), p);  // the focus goes to the one behind it
-}
-
-WindowId WindowManager::Focused() const {
-  for (auto it = windows_.rbegin(); it != windows_.rend(); ++it)
-    if (!it->minimised) return it->id;
-  return kNoWindow;
+  windows_.insert(windows_.begin(), p);
+  if (focus_ == id) FocusFront();  // the one then in front
 }
 
 std::vector<WindowId> WindowManager::InOrder() const {
@@ -91,15 +99,6 @@ WindowId WindowManager::At(int x, int y, int screenColumns, int screenRows) cons
     if (!it->minimised && FrameOf(*it, screenColumns, screenRows).Contains(x, y)) return it->id;
   }
   return kNoWindow;
-}
-
-std::vector<Rect> LayOutTaskBar(size_t buttons, int screenColumns, int screenRows) {
-  std::vector<Rect> out;
-  if (buttons == 0 || screenColumns <= 0) return out;
-  const int n = static_cast<int>(buttons);
-  const int width = std::clamp(screenColumns / n, 1, kTaskButtonWidth);
-  for (int i = 0; i < n; ++i) out.push_back(Rect{i * width, screenRows - 1, width, 1});
-  return out;
 }
 
 }  // namespace machine::terminal

@@ -1,7 +1,7 @@
-// The desktop's windows in z-order, with the focus on the front-most one that is not minimised:
-// where each stands (asked for, maximised or minimised), its view, and which one a click hits.
-// The last row of the screen is the task bar, with a button for every window. Free of curses so
-// that it can be checked on its own.
+// The desktop's windows in z-order, with the focus on one of them that is not minimised (or on
+// none): where each stands (asked for, maximised or minimised), its view, and which one a click
+// hits. The last row of the screen is the task bar, with a button for every window. Free of curses
+// so that it can be checked on its own.
 #pragma once
 
 #include <string_view>
@@ -25,6 +25,7 @@ class WindowManager {
  public:
   // A new window at the front with the focus.
   void Add(WindowId id, Rect wanted);
+  // The focus, if it had it, goes to the front-most window not minimised.
   void Remove(WindowId id);
   bool Has(WindowId id) const { return Find(id) != nullptr; }
   Placement* Find(WindowId id);
@@ -32,9 +33,15 @@ class WindowManager {
 
   // Brings the window to the front, restored if minimised, with the focus.
   void Raise(WindowId id);
+  // To the back; the focus, if it had it, goes to the front-most window not minimised.
   void Minimise(WindowId id);
-  WindowId Focused() const;
-  // F6 and Shift+F6: the focus to the next or the previous window, in the order they came.
+  // Alt+Esc: the window to the back; the focus, if it had it, to the one then in front.
+  void SendToBack(WindowId id);
+  WindowId Focused() const { return focus_; }
+  // No window has the focus (every one left has ended or is minimised).
+  void Unfocus() { focus_ = kNoWindow; }
+  // Alt+Tab and Alt+Shift+Tab: the focus to the next or the previous window, in the order they
+  // came.
   void FocusNext(bool backwards);
 
   // Where a window `width` x `height` comes: cascaded from the last window added, moved onto a
@@ -47,17 +54,15 @@ class WindowManager {
 
   // Back to front.
   const std::vector<Placement>& ZOrder() const { return windows_; }
-  // In the order they came, for the task bar and F6.
+  // In the order they came, for the task bar and Alt+Tab.
   std::vector<WindowId> InOrder() const;
 
  private:
+  void FocusFront();
+
   std::vector<Placement> windows_;  // back to front
   WindowId lastAdded_ = kNoWindow;
+  WindowId focus_ = kNoWindow;
 };
-
-// The task bar's buttons on the screen's last row, one per label, in order; each at most
-// kTaskButtonWidth cells wide, narrower when the row holds them otherwise.
-inline constexpr int kTaskButtonWidth = 20;
-std::vector<Rect> LayOutTaskBar(size_t buttons, int screenColumns, int screenRows);
 
 }  // namespace machine::terminal

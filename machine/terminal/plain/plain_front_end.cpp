@@ -8,6 +8,7 @@
 #include <chrono>
 #include <vector>
 
+#include "machine/terminal/window/line_editor.h"
 #include "machine/terminal/window/utf8.h"
 
 namespace machine::terminal {
@@ -41,14 +42,16 @@ PlainFrontEnd::PlainFrontEnd(int inFd, int outFd, int errFd)
   if (isatty(outFd)) out_.filter.emplace();
   if (isatty(errFd)) {
     err_.filter.emplace();
-    relayed_.emplace([this](std::string_view shown) { Send(err_, shown); });
+    relayed_.emplace([this](std::string_view shown) { Send(err_, shown); },
+                     [this](std::string_view outcome) { TellFailedStart(outcome); });
   }
   termios settings;
   inputEchoedByTerminal_ =
       isatty(inFd) && tcgetattr(inFd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
 }
 
-void PlainFrontEnd::Attach(ScreenModel&, EndWatch& ends) {
+void PlainFrontEnd::Attach(ScreenModel& screen, EndWatch& ends) {
+  screen_ = &screen;
   ends_ = &ends;
 }
 
@@ -182,6 +185,8 @@ std::optional<std::string> PlainFrontEnd::ReadLine(size_t maxBytes) {
   Flush();  // the prompt
   std::string line;
   if (NextLine(line, maxBytes) == Got::Interrupted) return std::nullopt;
+  // What the program cannot read is not typed at all, so the echo shows what it gets.
+  line = TypeableLine(screen_->TypingPage(), line, maxBytes);
   const std::string echo = line + "\r\n";
   if (!(inputEchoedByTerminal_ && out_.filter)) Wrote(echo);
   Flush();

@@ -44,6 +44,10 @@ class PlainFrontEnd final : public FrontEnd {
   // Started programs write to standard error (through a pipe whose text is shown escaped where
   // it is a terminal); their ends are reaped, and their output relayed, while a line is awaited.
   win32::ConsoleHost* Consoles() override;
+  // The trace's lines go to standard error, after what the program wrote.
+  std::function<void(std::string_view)> TraceView() override {
+    return [this](std::string_view lines) { ToError(lines); };
+  }
 
  private:
   struct Stream {
@@ -74,7 +78,12 @@ class PlainFrontEnd final : public FrontEnd {
   bool skippingRest_ = false;  // the line being read is past its room: dropping until its end
   bool inputEnded_ = false;
   EndWatch* ends_ = nullptr;
-  win32::StandardErrorConsole consoles_;
+  const ScreenModel* screen_ = nullptr;  // for its typing page
+  // A failed start is told on standard error, as a shell would.
+  void TellFailedStart(std::string_view outcome) {
+    ToError("reda: " + std::string(outcome) + "\n");
+  }
+  win32::StandardErrorConsole consoles_{[this](std::string_view o) { TellFailedStart(o); }};
   std::optional<RelayedOutput> relayed_;  // where standard error is a terminal
 };
 

@@ -20,12 +20,14 @@ namespace machine::terminal {
 class RelayedOutput final : public win32::ConsoleHost {
  public:
   using Show = std::function<void(std::string_view)>;
-  explicit RelayedOutput(Show show) : show_(std::move(show)) {}
+  // `show` gets the escaped text, `tell` what became of a failed start.
+  RelayedOutput(Show show, Show tell) : show_(std::move(show)), tell_(std::move(tell)) {}
   // Shows what is left and closes the pipes: a program still writing then gets EPIPE.
   ~RelayedOutput() override;
   RelayedOutput(const RelayedOutput&) = delete;
   RelayedOutput& operator=(const RelayedOutput&) = delete;
 
+  void StartFailed(std::string_view outcome) override { tell_(outcome); }
   void Watch(win32::ChildEnds& children) override { children_ = &children; }
   win32::ConsoleStart Start(win32::SpawnRequest program, std::string_view commandLine) override;
   win32::ChildEnds* Children() const { return children_; }
@@ -46,7 +48,7 @@ class RelayedOutput final : public win32::ConsoleHost {
     int fd;
     VisibleText filter;
   };
-  Show show_;
+  Show show_, tell_;
   std::vector<Pipe> pipes_;
   win32::ChildEnds* children_ = nullptr;
 };

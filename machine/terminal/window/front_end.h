@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,9 @@ class FrontEnd {
   virtual void Destroy() = 0;
   // Where started programs run: the front end's console windows; null: reda's standard error.
   virtual win32::ConsoleHost* Consoles() { return nullptr; }
+  // Where a live view of the relay trace takes its lines, opened now: a window of the desktop,
+  // or standard error; null where there is none.
+  virtual std::function<void(std::string_view)> TraceView() { return nullptr; }
 };
 
 }  // namespace machine::terminal

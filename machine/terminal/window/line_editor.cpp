@@ -10,6 +10,34 @@ constexpr std::string_view kReplacementUtf8 = "\xEF\xBF\xBD";
 
 }  // namespace
 
+std::optional<size_t> TypedRoom(const text::CodePage& page, char32_t ch) {
+  if (!page.AnsiHolds(ch)) return std::nullopt;
+  std::string bytes;
+  AppendUtf8(bytes, ch);
+  return page.ToAnsi(bytes).size();
+}
+
+std::string TypeableLine(const text::CodePage& page, std::string_view line, size_t room) {
+  std::string out;
+  size_t used = 0;
+  while (!line.empty()) {
+    const Decoded d = DecodeOne(line);
+    const std::string_view bytes = line.substr(0, d.length);
+    line.remove_prefix(d.length);
+    // A stray byte is the one ANSI byte it maps to; a character the page lacks is dropped.
+    const std::optional<size_t> size = d.valid ? TypedRoom(page, d.ch) : page.ToAnsi(bytes).size();
+    if (!size) continue;
+    if (used + *size > room) break;
+    used += *size;
+    out += bytes;
+  }
+  return out;
+}
+
+size_t LineEditor::RoomOf(std::string_view bytes) const {
+  return screen_.TypingPage().ToAnsi(bytes).size();
+}
+
 LineEditor::LineEditor(ScreenModel& screen, LineHistory& history, size_t maxBytes)
     : screen_(screen),
       history_(history),
@@ -20,14 +48,16 @@ LineEditor::LineEditor(ScreenModel& screen, LineHistory& history, size_t maxByte
 
 bool LineEditor::Type(char32_t ch) {
   if (IsControl(ch) || ch > 0x10FFFF || (ch >= 0xD800 && ch <= 0xDFFF)) return false;
+  const std::optional<size_t> room = TypedRoom(screen_.TypingPage(), ch);
+  if (!room) return false;
   std::string bytes;
   AppendUtf8(bytes, ch);
   if (CellWidth(ch) != 0) return Insert(std::move(bytes));
   // A mark joins the character before the cursor; at the line's start that is the prompt's,
   // which the line could not take it back from.
-  if (cursor_ == 0 || bytes_ + bytes.size() > maxBytes_) return false;
+  if (cursor_ == 0 || bytes_ + *room > maxBytes_) return false;
   pieces_[cursor_ - 1].bytes += bytes;
-  bytes_ += bytes.size();
+  bytes_ += *room;
   Redraw(cursor_ - 1);
   return true;
 }
@@ -37,8 +67,9 @@ bool LineEditor::TypeByte(char byte) {
 }
 
 bool LineEditor::Insert(std::string bytes) {
-  if (bytes_ + bytes.size() > maxBytes_) return false;
-  bytes_ += bytes.size();
+  const size_t room = RoomOf(bytes);
+  if (bytes_ + room > maxBytes_) return false;
+  bytes_ += room;
   pieces_.insert(pieces_.begin() + static_cast<ptrdiff_t>(cursor_),
                  Piece{std::move(bytes), {}, {}});
   ++cursor_;
@@ -57,7 +88,7 @@ void LineEditor::Delete() {
 }
 
 void LineEditor::Remove(size_t index) {
-  bytes_ -= pieces_[index].bytes.size();
+  bytes_ -= RoomOf(pieces_[index].bytes);
   pieces_.erase(pieces_.begin() + static_cast<ptrdiff_t>(index));
   Redraw(index);
 }
@@ -97,14 +128,15 @@ void LineEditor::Show(std::string_view line) {
   bytes_ = 0;
   while (!line.empty()) {
     const Decoded d = DecodeOne(line);
-    if (bytes_ + d.length > maxBytes_) break;
     const std::string_view unit = line.substr(0, d.length);
+    const size_t room = RoomOf(unit);
+    if (bytes_ + room > maxBytes_) break;
     if (d.valid && CellWidth(d.ch) == 0 && !pieces_.empty()) {
       pieces_.back().bytes += unit;
     } else {
       pieces_.push_back(Piece{std::string(unit), {}, {}});
     }
-    bytes_ += d.length;
+    bytes_ += room;
     line.remove_prefix(d.length);
   }
   cursor_ = pieces_.size();

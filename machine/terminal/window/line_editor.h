@@ -2,10 +2,13 @@
 // at the cursor, Left/Right/Home/End move it, Backspace and Delete take a character away, Up and
 // Down recall the lines typed earlier, and Enter ends the line and moves to the start of the
 // next. A character with its combining marks, and a wide character, count as one throughout.
-// The screen shows the line as it stands, wrapped as the window wraps.
+// The screen shows the line as it stands, wrapped as the window wraps. The program reads the line
+// in the screen's typing page: a character that page lacks is refused, and the room is counted
+// in the page's bytes.
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,15 +18,21 @@
 
 namespace machine::terminal {
 
+// The room `ch` takes in `page`'s ANSI form; none when the page lacks it.
+std::optional<size_t> TypedRoom(const text::CodePage& page, char32_t ch);
+
+// A line typed in one piece: its characters that `page` holds, up to `room` bytes of the page.
+std::string TypeableLine(const text::CodePage& page, std::string_view line, size_t room);
+
 class LineEditor {
  public:
-  // The line starts at the screen's cursor. `maxBytes` is the room the program gave the line; a
-  // character that would not fit whole is refused rather than echoed and lost later, and a
-  // recalled line is cut to it.
+  // The line starts at the screen's cursor. `maxBytes` is the room the program gave the line, in
+  // the typing page's bytes; a character that would not fit whole is refused rather than echoed
+  // and lost later, and a recalled line is cut to it.
   LineEditor(ScreenModel& screen, LineHistory& history, size_t maxBytes);
 
-  // Returns false when the character is refused: a control character, a combining mark with no
-  // character before the cursor to join, or no room left.
+  // Returns false when the character is refused: a control character, one the typing page
+  // lacks, a combining mark with no character before the cursor to join, or no room left.
   bool Type(char32_t ch);
   // A byte typed under a locale that is not UTF-8: goes into the line as it is. False when
   // there is no room left.
@@ -52,6 +61,8 @@ class LineEditor {
   };
 
   bool Insert(std::string bytes);
+  // The room `bytes` take in the typing page.
+  size_t RoomOf(std::string_view bytes) const;
   void Remove(size_t index);
   void Show(std::string_view line);
   CellPos StartOf(size_t index) const { return index == 0 ? begin_ : pieces_[index - 1].end; }
@@ -66,8 +77,8 @@ class LineEditor {
   CellPos shownEnd_;  // where the line drawn on the screen ends
   std::vector<Piece> pieces_;
   size_t cursor_ = 0;  // the piece under the cursor; pieces_.size() at the end of the line
-  size_t bytes_ = 0;
-  size_t recalled_;  // the history's line shown; history_.Size() for a line of the user's own
+  size_t bytes_ = 0;   // the room the line takes
+  size_t recalled_;    // the history's line shown; history_.Size() for a line of the user's own
 };
 
 }  // namespace machine::terminal

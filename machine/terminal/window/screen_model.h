@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/text/code_page.h"
+
 namespace machine::terminal {
 
 struct Cell {
@@ -66,6 +68,11 @@ class ScreenModel {
   // The title, or "(Inactive <title>)" once the program has ended with the window open.
   std::string Caption() const;
 
+  // The code page the program reads typed lines in: typing takes only the characters its ANSI
+  // page holds, and counts the line's room in its bytes.
+  void SetTypingPage(const text::CodePage& page) { typingPage_ = &page; }
+  const text::CodePage& TypingPage() const { return *typingPage_; }
+
  private:
   size_t Index(int row, int column) const {
     return static_cast<size_t>((firstRow_ + row) % lines_) * static_cast<size_t>(columns_) +
@@ -86,6 +93,7 @@ class ScreenModel {
   std::string pending_;  // the start of a UTF-8 sequence whose rest is still to come
   std::string title_;
   bool inactive_ = false;
+  const text::CodePage* typingPage_ = &text::CodePage::Utf8();
 };
 
 }  // namespace machine::terminal

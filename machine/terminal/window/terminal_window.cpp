@@ -9,12 +9,14 @@ namespace machine::terminal {
 
 TerminalWindow::TerminalWindow(platform::Cpu& cpu, platform::Runtime& runtime,
                                std::unique_ptr<FrontEnd> frontEnd, std::string moduleFileName,
-                               Answers answers)
+                               Answers answers, const text::CodePage& codePage)
     : cpu_(cpu),
       runtime_(runtime),
       frontEnd_(std::move(frontEnd)),
-      moduleFileName_(std::move(moduleFileName)),
-      answers_(answers) {
+      moduleFileName_(codePage.ToAnsi(moduleFileName)),
+      answers_(answers),
+      codePage_(codePage) {
+  screen_.SetTypingPage(codePage);
   frontEnd_->Attach(screen_, ends_);
 }
 
@@ -36,8 +38,9 @@ void TerminalWindow::InitTerminal() {
 void TerminalWindow::EnsureWindow() {
   if (state_ != State::NoWindow) return;
   const char* end = std::find(TermTitle, TermTitle + sizeof TermTitle - 1, '\0');
-  screen_.Create(TermBufferSize.columns, TermBufferSize.lines,
-                 std::string_view(TermTitle, static_cast<size_t>(end - TermTitle)));
+  screen_.Create(
+      TermBufferSize.columns, TermBufferSize.lines,
+      codePage_.AnsiForDisplay(std::string_view(TermTitle, static_cast<size_t>(end - TermTitle))));
   state_ = State::Open;
   frontEnd_->Open(WindowSettings{TermWindowPos, TermWindowSize});
 }
@@ -60,10 +63,11 @@ void TerminalWindow::ActOnPendingEnd() {
   runtime_.Halt(255);
 }
 
-void TerminalWindow::Write(std::string_view text) {
+void TerminalWindow::Write(std::string_view ansi) {
   ActOnPendingEnd();
-  if (text.empty() || state_ == State::Destroyed) return;
+  if (ansi.empty() || state_ == State::Destroyed) return;
   EnsureWindow();
+  const std::string text = codePage_.AnsiForDisplay(ansi);
   if (frontEnd_->ShowsScreen()) screen_.Write(text);
   frontEnd_->Wrote(text);
   ActOnPendingEnd();
@@ -75,7 +79,7 @@ std::string TerminalWindow::ReadLine(size_t maxChars) {
   EnsureWindow();
   std::optional<std::string> line = frontEnd_->ReadLine(maxChars);
   ActOnPendingEnd();
-  return line.value_or(std::string());
+  return codePage_.ToAnsi(line.value_or(std::string()));
 }
 
 void TerminalWindow::FlushBeforeTheEnd() {
@@ -97,12 +101,14 @@ int16_t TerminalWindow::AskMessageBox(std::string_view text, std::string_view ca
                                       uint16_t style) {
   ActOnPendingEnd();
   const ButtonSet set = ButtonsOf(style);
+  const std::string shownText = codePage_.AnsiForDisplay(text);
+  const std::string shownCaption = codePage_.AnsiForDisplay(caption);
   if (answers_ != Answers::Ask) {
     const int16_t answer = ScriptedAnswer(answers_, set);
-    frontEnd_->ShowScriptedAnswer(text, caption, style, answer);
+    frontEnd_->ShowScriptedAnswer(shownText, shownCaption, style, answer);
     return answer;
   }
-  const std::optional<int16_t> answer = frontEnd_->AskMessageBox(text, caption, style);
+  const std::optional<int16_t> answer = frontEnd_->AskMessageBox(shownText, shownCaption, style);
   ActOnPendingEnd();
   return answer.value_or(NoAnswer(set));
 }

@@ -18,6 +18,7 @@
 #include "machine/terminal/window/front_end.h"
 #include "machine/terminal/window/message_box.h"
 #include "machine/terminal/window/screen_model.h"
+#include "machine/text/code_page.h"
 #include "platform/cpu.h"
 #include "platform/runtime.h"
 #include "platform/terminal.h"
@@ -26,8 +27,11 @@ namespace machine::terminal {
 
 class TerminalWindow final : public platform::Terminal, private kernel16::DialogHost {
  public:
+  // The program's text is in `codePage`'s ANSI page; the screen and the front end get it as
+  // Unicode, and typed lines go back to the program in that page. `moduleFileName` is host text.
   TerminalWindow(platform::Cpu& cpu, platform::Runtime& runtime, std::unique_ptr<FrontEnd> frontEnd,
-                 std::string moduleFileName, Answers answers = Answers::Ask);
+                 std::string moduleFileName, Answers answers = Answers::Ask,
+                 const text::CodePage& codePage = text::CodePage::Utf8());
   TerminalWindow(const TerminalWindow&) = delete;
   TerminalWindow& operator=(const TerminalWindow&) = delete;
   // Gives the host terminal back if the window is still up.
@@ -69,6 +73,7 @@ class TerminalWindow final : public platform::Terminal, private kernel16::Dialog
   std::unique_ptr<FrontEnd> frontEnd_;
   std::string moduleFileName_;
   Answers answers_;
+  const text::CodePage& codePage_;
   ScreenModel screen_;
   EndWatch ends_;
   State state_ = State::NoWindow;

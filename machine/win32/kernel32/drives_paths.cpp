@@ -9,11 +9,14 @@ namespace machine::win32 {
 namespace {
 
 // The buffer offset of the file part, stored where `filePart` points (0 when the path names a
-// folder); only after the path itself was copied out.
+// folder); only after the path itself was copied out, in the ANSI page, as `copied` bytes.
 uint32_t StoreFilePart(Env& env, Ptr buffer, Ptr filePart, uint32_t copied,
                        const hostfs::FullPathName& full) {
-  if (copied == 0 || copied > full.path.size() || filePart.IsNull()) return copied;
-  const uint32_t part = full.filePart ? buffer.addr + static_cast<uint32_t>(*full.filePart) : 0;
+  if (copied == 0 || filePart.IsNull()) return copied;
+  if (copied > env.codePage.ToAnsi(full.path).size()) return copied;  // the size it needs
+  const std::string_view folder = std::string_view(full.path).substr(0, full.filePart.value_or(0));
+  const uint32_t part =
+      full.filePart ? buffer.addr + static_cast<uint32_t>(env.codePage.ToAnsi(folder).size()) : 0;
   return env.Store(filePart, part) ? copied : 0;
 }
 

@@ -18,7 +18,7 @@ bool StoreNext(Env& env, hostfs::Win32Search& search, Ptr findData) {
     return false;
   }
   platform::WIN32_FIND_DATA data{};
-  hostfs::FillFindData(entry, data);
+  hostfs::FillFindData(entry, env.codePage, data);
   return env.Store(findData, data);
 }
 

@@ -8,8 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "machine/win32/process/child.h"
 #include "machine/win32/process/spawn.h"
@@ -44,18 +46,28 @@ class ConsoleHost {
   virtual void Watch(ChildEnds& children) { (void)children; }
   // Starts `program` (found already) for `commandLine` as the user gave it.
   virtual ConsoleStart Start(SpawnRequest program, std::string_view commandLine) = 0;
+  // A start that failed, as a shell would say it: "nosuchprog: The system cannot find the file
+  // specified." The program itself says nothing of its starts; the host may.
+  virtual void StartFailed(std::string_view outcome) { (void)outcome; }
 };
 
 // No console window: standard input is /dev/null, standard output and error are reda's
 // standard error, so that reda's standard output holds only the program's own transcript.
 class StandardErrorConsole final : public ConsoleHost {
  public:
+  // `tell` says what became of a failed start.
+  explicit StandardErrorConsole(std::function<void(std::string_view)> tell = nullptr)
+      : tell_(std::move(tell)) {}
+  void StartFailed(std::string_view outcome) override {
+    if (tell_) tell_(outcome);
+  }
   void Watch(ChildEnds& children) override { children_ = &children; }
   ConsoleStart Start(SpawnRequest program, std::string_view commandLine) override;
   // The children, for a wait that reaps them as they end; null until watched.
   ChildEnds* Children() const { return children_; }
 
  private:
+  std::function<void(std::string_view)> tell_;
   ChildEnds* children_ = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include "machine/hostfs/host_path.h"
 #include "machine/win32/errors.h"
 #include "machine/win32/process/command_line.h"
+#include "machine/win32/process/error_text.h"
 #include "machine/win32/process/spawn.h"
 
 namespace machine::win32 {
@@ -152,6 +153,17 @@ std::vector<std::string> Launcher::EnvironmentEntries() const {
 }
 
 hostfs::Result<std::shared_ptr<Child>> Launcher::Start(const LaunchRequest& request) {
+  hostfs::Result<std::shared_ptr<Child>> started = StartProgram(request);
+  if (!started) {
+    const std::string shownAs = request.commandLine   ? *request.commandLine
+                                : request.application ? *request.application
+                                                      : std::string();
+    consoles_->StartFailed(shownAs + ": " + std::string(ErrorText(started.error())));
+  }
+  return started;
+}
+
+hostfs::Result<std::shared_ptr<Child>> Launcher::StartProgram(const LaunchRequest& request) {
   std::string program;
   std::vector<std::string> argv;
   if (request.application) {

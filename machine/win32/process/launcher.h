@@ -50,9 +50,10 @@ class Launcher {
   Launcher(hostfs::FileSystem& files, const environment::Environment& environment)
       : files_(files), environment_(environment) {}
 
-  // The started child. Errors: ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND (no such program),
-  // ERROR_ACCESS_DENIED (not executable, or a folder), ERROR_BAD_EXE_FORMAT (no format the
-  // host runs), ERROR_DIRECTORY (the directory is none), ERROR_NOT_ENOUGH_MEMORY.
+  // The started child; a failure is told to the console host too. Errors: ERROR_FILE_NOT_FOUND,
+  // ERROR_PATH_NOT_FOUND (no such program), ERROR_ACCESS_DENIED (not executable, or a folder),
+  // ERROR_BAD_EXE_FORMAT (no format the host runs), ERROR_DIRECTORY (the directory is none),
+  // ERROR_NOT_ENOUGH_MEMORY.
   hostfs::Result<std::shared_ptr<Child>> Start(const LaunchRequest& request);
 
   // Where started programs run from now on; null: StandardErrorConsole. The host is told
@@ -85,6 +86,7 @@ class Launcher {
                                               const std::optional<std::string>& directory);
 
  private:
+  hostfs::Result<std::shared_ptr<Child>> StartProgram(const LaunchRequest& request);
   // The absolute folders of the environment's PATH, as the host spells them.
   std::vector<std::string> HostPathFolders() const;
   hostfs::Result<std::string> HostFolderOf(const std::optional<std::string>& directory);

@@ -75,8 +75,8 @@ uint32_t FindExecutableA(Env& env, Str file, Str directory, Ptr result) {
   }
   const std::optional<std::string> dosPath = env.files.DosPathOfHost(*program, false);
   if (!dosPath) return Failed(env, ERROR_NO_ASSOCIATION);
-  const std::string text =
-      dosPath->substr(0, std::min<size_t>(dosPath->size(), platform::MAX_PATH - 1));
+  const std::string ansi = env.codePage.ToAnsi(*dosPath);
+  const std::string text = ansi.substr(0, env.codePage.AnsiCut(ansi, platform::MAX_PATH - 1));
   env.Write(result, text.c_str(), static_cast<uint32_t>(text.size() + 1));
   return kSucceeded;
 }
