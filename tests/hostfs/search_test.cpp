@@ -1,6 +1,7 @@
 // The Win32 and DOS searches, host names Windows forbids, and folders that change.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -166,6 +167,31 @@ TEST_F(FileSystemTest, Win32SearchErrors) {
       {"C:\\a|b", ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) EXPECT_EQ(fs.FindFirstFile(c.pattern).error(), c.error) << c.pattern;
+}
+
+// A folder known from a walk through it has its stats taken at the first search there; when that
+// fails for want of a descriptor, the search fails as Windows' does, and nothing is kept.
+TEST_F(FileSystemTest, AFolderThatCannotBeReadIsNotListedEmptyNorKept) {
+  // Changed long ago: what the walk read stays good without a second read.
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const char* folder : {"", "Program Files"}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, tree_.Host(folder).c_str(), old, 0), 0);
+  }
+  FileSystem fs(Config());
+  ASSERT_EQ(List(fs, "C:\\Program Files\\readme.txt"), Names{"readme.txt|"});
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  const int lowest = open("/dev/null", O_RDONLY);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit tight = saved;
+  tight.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const Names starved = List(fs, "C:\\Program Files\\*");
+  setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(starved, Names{"error " + std::to_string(ERROR_TOO_MANY_OPEN_FILES)});
+  EXPECT_EQ(List(fs, "C:\\Program Files\\*"),
+            (Names{".|", "..|", "Common Files|COMMON~1", "readme.txt|"}));
 }
 
 TEST_F(FileSystemTest, FindDataCarriesSizeTimesAndNames) {

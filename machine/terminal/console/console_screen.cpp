@@ -6,7 +6,10 @@
 
 #include <algorithm>
 #include <deque>
+#include <string>
 #include <vector>
+
+#include "machine/terminal/console/vt_guard.h"
 
 namespace machine::terminal {
 namespace {
@@ -55,6 +58,14 @@ struct ConsoleScreen::Impl {
   bool altScreen = false;
   int mouseMode = VTERM_PROP_MOUSE_NONE;
   int rows = 0, columns = 0;
+  VtGuard guard;
+  std::string guarded;  // what of a write passed the guard
+
+  void SetSize(int newRows, int newColumns) {
+    rows = std::max(newRows, 1);
+    columns = std::max(newColumns, kMinColumns);
+    guard.SetColumns(columns);
+  }
 
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto& m = *static_cast<Impl*>(user);
@@ -83,8 +94,7 @@ struct ConsoleScreen::Impl {
 ConsoleScreen::ConsoleScreen(int rows, int columns, std::function<void(std::string_view)> toProgram)
     : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  m.rows = std::max(rows, 1);
-  m.columns = std::max(columns, 1);
+  m.SetSize(rows, columns);
   m.toProgram = std::move(toProgram);
   m.vt = vterm_new(m.rows, m.columns);
   vterm_set_utf8(m.vt, 1);
@@ -103,14 +113,24 @@ ConsoleScreen::~ConsoleScreen() {
 }
 
 void ConsoleScreen::Feed(std::string_view bytes) {
-  vterm_input_write(impl_->vt, bytes.data(), bytes.size());
+  Impl& m = *impl_;
+  m.guarded.clear();
+  m.guard.Filter(bytes, m.guarded);
+  vterm_input_write(m.vt, m.guarded.data(), m.guarded.size());
 }
 
 void ConsoleScreen::Resize(int rows, int columns) {
   Impl& m = *impl_;
-  m.rows = std::max(rows, 1);
-  m.columns = std::max(columns, 1);
+  m.SetSize(rows, columns);
   vterm_set_size(m.vt, m.rows, m.columns);
+  // libvterm keeps a scrolling region that no longer fits and later scrolls by a negative
+  // count; the region goes back to the whole screen, as tmux does on a resize, and the cursor
+  // stays where it was (DECSTBM homes it).
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(m.vt), &pos);
+  const std::string reset =
+      "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+  vterm_input_write(m.vt, reset.data(), reset.size());
 }
 
 int ConsoleScreen::Rows() const {

@@ -30,7 +30,9 @@ class ConsoleScreen {
   ConsoleScreen(const ConsoleScreen&) = delete;
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
+  // What the program writes, through the VT guard.
   void Feed(std::string_view bytes);
+  // At least kMinColumns: libvterm cannot hold a wide character in fewer.
   void Resize(int rows, int columns);
 
   int Rows() const;
@@ -62,6 +64,7 @@ class ConsoleScreen {
   void Type(const Key& key);
 
   static constexpr int kScrollBackLines = 2000;
+  static constexpr int kMinColumns = 2;
 
  private:
   struct Impl;

@@ -1,8 +1,8 @@
 #include "machine/terminal/console/console_window.h"
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace machine::terminal {
@@ -10,7 +10,7 @@ namespace machine::terminal {
 ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns)
     : pty_(std::move(pty)),
       commandLine_(std::move(commandLine)),
-      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
+      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.Push(bytes); }) {}
 
 void ConsoleWindow::Started(pid_t pid) {
   pid_ = pid;
@@ -29,10 +29,12 @@ bool ConsoleWindow::EndedSilently() const {
 
 void ConsoleWindow::ReadOutput() {
   char buffer[16384];
-  while (outputOpen_) {
-    const ssize_t n = read(pty_.master.Get(), buffer, sizeof buffer);
+  size_t budget = kReadBudget;
+  while (outputOpen_ && budget > 0) {
+    const ssize_t n = read(pty_.master.Get(), buffer, std::min(sizeof buffer, budget));
     if (n > 0) {
       wrote_ = news_ = true;
+      budget -= static_cast<size_t>(n);
       screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
       continue;
     }
@@ -43,17 +45,9 @@ void ConsoleWindow::ReadOutput() {
 }
 
 void ConsoleWindow::SendInput() {
-  while (!toProgram_.empty() && outputOpen_) {
-    const ssize_t n = write(pty_.master.Get(), toProgram_.data(), toProgram_.size());
-    if (n > 0) {
-      toProgram_.erase(0, static_cast<size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    break;
+  if (!outputOpen_ || toProgram_.WriteTo(pty_.master.Get()) == ProgramInput::Sent::Failed) {
+    toProgram_.Clear();  // nobody reads them any more
   }
-  if (!outputOpen_) toProgram_.clear();  // nobody reads them any more
 }
 
 void ConsoleWindow::Type(const Key& key) {
@@ -84,11 +78,7 @@ std::string ConsoleWindow::Caption() const {
 void ConsoleWindow::Resize(int rows, int columns) {
   if (rows == screen_.Rows() && columns == screen_.Columns()) return;
   screen_.Resize(rows, columns);
-  ResizePty(pty_.master.Get(), rows, columns);
-}
-
-void ConsoleWindow::HangUp() {
-  if (Running() && pid_ > 0) kill(-pid_, SIGHUP);
+  ResizePty(pty_.master.Get(), screen_.Rows(), screen_.Columns());  // the size the screen took
 }
 
 }  // namespace machine::terminal
