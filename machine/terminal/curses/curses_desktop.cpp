@@ -41,8 +41,9 @@ void CursesFrontEnd::Impl::Paint() {
   if (const std::optional<Rect> selected = desktop.SelectionOnScreen()) painter.Invert(*selected);
   const Desktop::Menu& menu = desktop.OpenMenu();
   if (const Placement* p = wm.Find(menu.id)) {
-    const Rect box = LayOutSystemMenu(desktop.LayoutOf(*p).frame, columns, rows);
-    painter.Menu(box, kSystemMenu, p->maximised, p->minimised, menu.focus);
+    const MenuItems items = desktop.SystemMenuOf(menu.id);
+    const Rect box = LayOutSystemMenu(desktop.LayoutOf(*p).frame, items, columns, rows);
+    painter.Menu(box, items, p->maximised, p->minimised, menu.focus);
     if (menu.edit) {
       painter.Menu(LayOutEditMenu(box, columns, rows), kEditMenu, p->maximised, p->minimised,
                    menu.editFocus);

@@ -281,6 +281,10 @@ std::function<void(std::string_view)> CursesFrontEnd::TraceView() {
   };
 }
 
+void CursesFrontEnd::OfferTrace(std::function<void()> open) {
+  impl_->desktop.OfferTrace(std::move(open));
+}
+
 void CursesFrontEnd::Wrote(std::string_view) {
   Impl& m = *impl_;
   if (!m.windowOpen) return;
