@@ -1,7 +1,6 @@
 // The Win32 and DOS searches, host names Windows forbids, and folders that change.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "file_system_fixture.h"
 #include "machine/hostfs/dos_search.h"
 #include "platform/win32_records.h"
+#include "tests/support/descriptor_limit.h"
 
 namespace machine::hostfs {
 namespace {
@@ -179,16 +179,11 @@ TEST_F(FileSystemTest, AFolderThatCannotBeReadIsNotListedEmptyNorKept) {
   }
   FileSystem fs(Config());
   ASSERT_EQ(List(fs, "C:\\Program Files\\readme.txt"), Names{"readme.txt|"});
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const int lowest = open("/dev/null", O_RDONLY);
-  ASSERT_GE(lowest, 0);
-  close(lowest);
-  rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(lowest);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const Names starved = List(fs, "C:\\Program Files\\*");
-  setrlimit(RLIMIT_NOFILE, &saved);
+  const Names starved = [&] {
+    const test_support::NoFreeDescriptors none;
+    EXPECT_TRUE(none.Holds());
+    return List(fs, "C:\\Program Files\\*");
+  }();
   EXPECT_EQ(starved, Names{"error " + std::to_string(ERROR_TOO_MANY_OPEN_FILES)});
   EXPECT_EQ(List(fs, "C:\\Program Files\\*"),
             (Names{".|", "..|", "Common Files|COMMON~1", "readme.txt|"}));

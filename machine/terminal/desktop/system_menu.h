@@ -5,6 +5,7 @@
 // its item. Free of curses so that it can be checked on its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -47,16 +48,12 @@ inline constexpr std::array<MenuItem, 7> kSystemMenu{{
     {MenuCommand::Edit, "Edit", U'e'},
 }};
 // The program's window's, where the relay trace can be watched.
-inline constexpr std::array<MenuItem, 8> kProgramMenu{{
-    kSystemMenu[0],
-    kSystemMenu[1],
-    kSystemMenu[2],
-    kSystemMenu[3],
-    kSystemMenu[4],
-    kSystemMenu[5],
-    kSystemMenu[6],
-    {MenuCommand::RelayTrace, "Relay trace", U't'},
-}};
+inline constexpr std::array<MenuItem, kSystemMenu.size() + 1> kProgramMenu = [] {
+  std::array<MenuItem, kSystemMenu.size() + 1> items{};
+  std::copy(kSystemMenu.begin(), kSystemMenu.end(), items.begin());
+  items.back() = {MenuCommand::RelayTrace, "Relay trace", U't'};
+  return items;
+}();
 inline constexpr std::array<MenuItem, 5> kEditMenu{{
     {MenuCommand::Mark, "Mark", U'k'},
     {MenuCommand::Copy, "Copy", U'y'},
