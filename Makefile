@@ -48,7 +48,13 @@ fuzz: packages
 	cmake --build --preset fuzz -j $(JOBS)
 	@set -e; for f in build-fuzz/bin/fuzz_*; do \
 	  [ -x "$$f" ] || continue; \
-	  echo "== $$f"; "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 2>&1 | tail -n 2; \
+	  name=$$(basename "$$f"); corpus=build-fuzz/corpus/$$name; mkdir -p "$$corpus"; \
+	  seeds=tests/fuzz/corpus/$$name; [ -d "$$seeds" ] || seeds=; \
+	  echo "== $$f"; log=build-fuzz/$$name.log; \
+	  if ! "$$f" -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 \
+	      -artifact_prefix=build-fuzz/ "$$corpus" $$seeds > "$$log" 2>&1; then \
+	    tail -n 40 "$$log"; exit 1; \
+	  fi; tail -n 2 "$$log"; \
 	done
 
 bench: build

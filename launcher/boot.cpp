@@ -81,11 +81,24 @@ int Boot(const LaunchOptions& options) {
       machine::terminal::MakeFrontEnd(options.ui, &frontEndError);
   if (!frontEnd) return ReportBadOption("--ui: " + frontEndError);
   if (options.traceWindow) view.to = frontEnd->TraceView();
+  if (options.traceFile.empty()) {
+    // The program window's menu opens the live view, starting the trace then if it is off.
+    frontEnd->OfferTrace([&view, &trace, &machine = *machine, &frontEnd = *frontEnd] {
+      if (trace.file == nullptr) {
+        trace.file = view.Open();
+        if (trace.file == nullptr) return;
+        machine.kernel().thunkServices().StartTrace(trace.file);
+      }
+      view.to = frontEnd.TraceView();
+    });
+  }
 
   machine::terminal::TerminalWindow terminal(machine->cpu(), machine->runtime(),
                                              std::move(frontEnd), ModuleFileName(*machine),
                                              options.answers, machine->codePage());
-  return RunProgram(*machine, terminal);
+  const int code = RunProgram(*machine, terminal);
+  view.to = nullptr;  // the desktop goes before the trace's last lines
+  return code;
 }
 
 int MachineFailed(const std::string& message) {

@@ -97,6 +97,12 @@ class Cpu {
 
   // --- code ----------------------------------------------------------------------------------
   FarProc Register(std::string name, HostProc proc, void* context);
+  // Registered code at `address` runs `proc` from now on, with the same context: its callers
+  // keep the address they were given.
+  void Reroute(FarProc address, HostProc proc) {
+    Entry(address);  // a fault for an address that holds no code
+    code_[EntryIndex(address)].proc = proc;
+  }
   // The name a code address was registered with; empty for an address that holds no code.
   std::string_view NameOf(FarProc address) const;
   bool IsCode(FarProc address) const { return EntryIndex(address) < codeCount_; }

@@ -191,6 +191,7 @@ Result<FileSystem::Walk> FileSystem::WalkPath(const DosPath& path, bool lastMayB
     const FolderIndex& index = *folder->index;
     const std::optional<size_t> found = index.Find(part);
     if (!found) {
+      if (index.DetailsError() != ERROR_SUCCESS) return index.DetailsError();  // by its alias
       if (!last) return ERROR_PATH_NOT_FOUND;
       if (!lastMayBeNew) return ERROR_FILE_NOT_FOUND;
       walk.exists = walk.isDirectory = false;
@@ -332,6 +333,7 @@ Result<std::string> FileSystem::RewriteParts(std::string_view text, bool shortFo
       if (!folder) return folder.error();
       const FolderIndex& index = *folder->index;
       const std::optional<size_t> found = index.Find(name);
+      if (!found && index.DetailsError() != ERROR_SUCCESS) return index.DetailsError();
       if (!found) return last ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
       if (!last && !index.IsDirectory(*found)) return ERROR_PATH_NOT_FOUND;
       const FolderEntry& entry = index.entries()[*found];
@@ -402,10 +404,16 @@ Result<Win32Search> FileSystem::FindFirstFile(std::string_view pattern) {
   std::optional<size_t> single;
   if (!wild) {
     single = folder->index->Find(literal);
+    if (!single && folder->index->DetailsError() != ERROR_SUCCESS) {
+      return folder->index->DetailsError();
+    }
     if (!single) return ERROR_FILE_NOT_FOUND;
   }
   // One named entry is stat'ed alone as it is yielded; a pattern wants the folder's stats.
   const bool statsCurrent = wild && folder->index->TakeDetails();
+  if (const WinError failed = folder->index->DetailsError(); failed != ERROR_SUCCESS) {
+    return failed;
+  }
   std::shared_ptr<const FolderCache::Vouch> vouch;
   if (wild && !statsCurrent) vouch = folders_.VouchFor(host, *folder->index);
   Win32Search search(std::move(folder->index), walk->host, std::move(wild),
@@ -499,6 +507,7 @@ uint16_t FileSystem::DosScan(DosSearchState state, platform::DosSearchRec& rec) 
   if (!look) return ERROR_NO_MORE_FILES;  // the folder is gone
   const FolderIndex& index = *look->index;
   const bool statsCurrent = index.TakeDetails();
+  if (index.DetailsError() != ERROR_SUCCESS) return static_cast<uint16_t>(index.DetailsError());
   const size_t dots = state.subFolder ? 2 : 0, total = index.size() + dots;
   for (size_t pos = state.position; pos < total; ++pos) {
     const bool entry = pos >= dots;

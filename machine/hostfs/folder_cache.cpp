@@ -60,7 +60,8 @@ Result<FolderCache::Lookup> FolderCache::Get(const std::string& hostFolder, Purp
   const Stamp stamp = Stamp::Of(st);
 
   auto it = slots_.find(hostFolder);
-  if (it != slots_.end() && it->second.stamp == stamp) {
+  if (it != slots_.end() && it->second.stamp == stamp &&
+      it->second.index->DetailsError() == ERROR_SUCCESS) {
     Slot& slot = it->second;
     // Not racy: nothing in the folder changed since the read, or its stamp would show it.
     const bool unchangedSinceRead = !slot.racy;

@@ -371,7 +371,8 @@ bool FolderIndex::TakeDetails() const {
   if (const host::UniqueFd fd = OpenHostFolder(folder_, O_PATH); fd.Valid()) {
     StatEntries(
         fd.Get(), count, [&](size_t i) { return Name(i).data(); }, take);
-  } else {  // gone since it was read: the next call sees that
+  } else {  // gone since it was read, which the next call sees, or failed
+    if (errno != ENOENT && errno != ENOTDIR) detailsError_ = FolderOpenError(errno);
     for (size_t i = 0; i < count; ++i) take(i, nullptr);
   }
   AssignAliases(inodes.get());

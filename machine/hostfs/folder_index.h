@@ -109,6 +109,10 @@ class FolderIndex {
   // did, so the stats are as of now.
   bool TakeDetails() const;
   bool DetailsTaken() const { return detailed_; }
+  // ERROR_SUCCESS, or why the folder could not be opened for its stats (out of descriptors or
+  // memory, a permission lost): then its entries read as absent, and the index is not to be
+  // used or kept, since a folder that merely failed lists all it holds when read again.
+  WinError DetailsError() const { return detailsError_; }
   // As stat'ed by TakeDetails (the inode number aside: only the aliases' order needs it).
   HostStat Stat(size_t i) const;
 
@@ -173,6 +177,7 @@ class FolderIndex {
 
   // Taken by TakeDetails.
   mutable bool detailed_ = false;
+  mutable WinError detailsError_ = ERROR_SUCCESS;
   mutable std::unique_ptr<KeptStat[]> stats_;
   mutable std::unordered_map<uint32_t, std::array<timespec, 3>> timesAside_;
   mutable std::mutex timesAsideMutex_;    // Keep's threads

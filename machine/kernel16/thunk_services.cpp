@@ -34,6 +34,13 @@ ThunkServices::ThunkServices(platform::Memory& memory, platform::Cpu& cpu, Modul
       getProcAddress32W_(cpu.Register("GETPROCADDRESS32W", GetProcAddress32, this)),
       loadLibraryEx32W_(cpu.Register("LOADLIBRARYEX32W", LoadLibraryEx32, this)) {}
 
+bool ThunkServices::StartTrace(std::FILE* trace) {
+  if (trace_ || trace == nullptr) return false;
+  trace_ = std::make_unique<RelayTrace>(trace);
+  cpu_.Reroute(callProc32W_, TracedCallProc32);
+  return true;
+}
+
 uint32_t ThunkServices::LoadLibraryEx32(void* self, platform::Cpu& cpu) {
   auto& t = *static_cast<ThunkServices*>(self);
   std::string name;

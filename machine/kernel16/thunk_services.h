@@ -27,6 +27,8 @@ class ThunkServices {
   platform::FarProc FreeLibrary32W() const { return freeLibrary32W_; }
   platform::FarProc GetProcAddress32W() const { return getProcAddress32W_; }
   platform::FarProc LoadLibraryEx32W() const { return loadLibraryEx32W_; }
+  // The relay trace starts, to `trace`, with the next call; false when one runs already.
+  bool StartTrace(std::FILE* trace);
   // The relay trace's lines held so far go to its file.
   void FlushTrace() {
     if (trace_) trace_->Flush();

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -373,6 +374,71 @@ TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {
   tmux.Keys("q");
   const std::string code = ExitCodeIn(status);
   EXPECT_EQ(code, "255") << tmux.Screen();
+}
+
+// A program that writes without pause takes no more than its turn: the program's window and
+// another console answer meanwhile, and Ctrl+C in the flooding console ends its program.
+TEST(FullScreenWindow, AFloodingConsoleLeavesTheDesktopLive) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-flood");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  // A click on a window's task-bar button brings it to the front with the focus.
+  const auto clickButton = [&](const std::string& label) {
+    const std::string screen = tmux.Screen();
+    const size_t button = screen.rfind("[" + label);
+    if (button == std::string::npos) return false;
+    const size_t lineStart = screen.rfind('\n', button) + 1;
+    const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + button, '\n'));
+    const int column = static_cast<int>(button - lineStart) + 2;
+    tmux.Mouse({{0, column, row}, {3, column, row}});
+    return true;
+  };
+  tmux.Keys("yes Enter");
+  ASSERT_TRUE(tmux.WaitFor("[-] yes")) << tmux.Screen();
+  ASSERT_TRUE(clickButton(" Sample")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForInsteadOf("[-]  Sample", "[-] yes")) << tmux.Screen();
+  tmux.Keys("nothing Enter");
+  tmux.Keys(ShellQuoted("sh -c \"echo second-o''k; exec cat\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("second-ok")) << tmux.Screen();
+  tmux.Keys("typed Enter");
+  const auto echoed = [&] {
+    const std::string now = tmux.Screen();
+    const size_t first = now.find("typed");
+    return first != std::string::npos && now.find("typed", first + 1) != std::string::npos;
+  };
+  for (int i = 0; i < 100 && !echoed(); ++i) std::this_thread::sleep_for(50ms);
+  ASSERT_TRUE(echoed()) << "cat answers beside the flood\n" << tmux.Screen();
+
+  ASSERT_TRUE(clickButton("yes ")) << tmux.Screen();
+  ASSERT_TRUE(tmux.WaitForInsteadOf("[-] yes", "[-] sh")) << tmux.Screen();
+  tmux.Keys("C-c");
+  EXPECT_TRUE(tmux.WaitFor("yes (exit 130)")) << tmux.Screen();
+}
+
+// Stopped and continued, the desktop gets its mouse mode back: motion while a button is held.
+TEST(FullScreenWindow, AStopAndContinueKeepTheMouseMode) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-stop");
+  TmuxSession tmux("cd " + ShellQuoted(fixture.root()) + " && env -i TERM=screen " +
+                   ShellQuoted(RedaBinary()) + " --ui=window; sleep 30");
+  ASSERT_TRUE(tmux.WaitFor("Enter a File Spec:")) << tmux.Screen();
+  const auto format = [&](const std::string& f) {
+    const std::string out = tmux.Command("display -p " + ShellQuoted(f));
+    return out.substr(0, out.find('\n'));
+  };
+  const std::string flags = "#{mouse_standard_flag}#{mouse_button_flag}";
+  ASSERT_EQ(format(flags), "01");
+  std::string pid;
+  ASSERT_TRUE(Shell("pgrep -P " + format("#{pane_pid}"), &pid));
+  pid = pid.substr(0, pid.find('\n'));
+  // Where nothing can stop reda (no shell with job control) curses takes the screen back at once.
+  ASSERT_TRUE(Shell("kill -TSTP " + pid));
+  std::this_thread::sleep_for(300ms);
+  ASSERT_TRUE(Shell("kill -CONT " + pid));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(format(flags), "01");
 }
 
 // A console whose program has ended gives the focus back: what is typed next reaches the

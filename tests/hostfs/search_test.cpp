@@ -11,6 +11,7 @@
 #include "file_system_fixture.h"
 #include "machine/hostfs/dos_search.h"
 #include "platform/win32_records.h"
+#include "tests/support/descriptor_limit.h"
 
 namespace machine::hostfs {
 namespace {
@@ -166,6 +167,26 @@ TEST_F(FileSystemTest, Win32SearchErrors) {
       {"C:\\a|b", ERROR_INVALID_NAME},
   };
   for (const auto& c : cases) EXPECT_EQ(fs.FindFirstFile(c.pattern).error(), c.error) << c.pattern;
+}
+
+// A folder known from a walk through it has its stats taken at the first search there; when that
+// fails for want of a descriptor, the search fails as Windows' does, and nothing is kept.
+TEST_F(FileSystemTest, AFolderThatCannotBeReadIsNotListedEmptyNorKept) {
+  // Changed long ago: what the walk read stays good without a second read.
+  const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+  for (const char* folder : {"", "Program Files"}) {
+    ASSERT_EQ(utimensat(AT_FDCWD, tree_.Host(folder).c_str(), old, 0), 0);
+  }
+  FileSystem fs(Config());
+  ASSERT_EQ(List(fs, "C:\\Program Files\\readme.txt"), Names{"readme.txt|"});
+  const Names starved = [&] {
+    const test_support::NoFreeDescriptors none;
+    EXPECT_TRUE(none.Holds());
+    return List(fs, "C:\\Program Files\\*");
+  }();
+  EXPECT_EQ(starved, Names{"error " + std::to_string(ERROR_TOO_MANY_OPEN_FILES)});
+  EXPECT_EQ(List(fs, "C:\\Program Files\\*"),
+            (Names{".|", "..|", "Common Files|COMMON~1", "readme.txt|"}));
 }
 
 TEST_F(FileSystemTest, FindDataCarriesSizeTimesAndNames) {

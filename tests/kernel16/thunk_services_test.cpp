@@ -209,4 +209,25 @@ TEST_F(RelayTraceTest, OneLinePerCallWithArgumentsAsPushedAndTranslatedAndTheRes
   EXPECT_NE(Trace().find("(0x00000042 <unreadable>)"), std::string::npos);
 }
 
+// Started while the program runs (the desktop's Relay trace item): the address the program
+// holds for CALLPROC32W traces from the next call on.
+class LaterTraceTest : private TraceStream, public ThunkServicesTest {
+ protected:
+  using TraceStream::file;
+  using TraceStream::Text;
+};
+
+TEST_F(LaterTraceTest, TracesTheCallsAfterItThroughTheSameAddress) {
+  const uint32_t recordNone = ProcAddress(Load("testmod"), "RecordNone");
+  const platform::FarProc callProc = services().CallProc32W();
+  CallFar(callProc, {recordNone, 0, 0});
+  ASSERT_TRUE(services().StartTrace(file));
+  EXPECT_FALSE(services().StartTrace(file)) << "one trace at a time";
+  EXPECT_EQ(services().CallProc32W().raw, callProc.raw);
+  CallFar(callProc, {recordNone, 0, 0});
+  services().FlushTrace();
+  EXPECT_EQ(Text(), "relay: testmod!RecordNone() = 0x00001234\n");
+  EXPECT_EQ(seen_.calls, 2u);
+}
+
 }  // namespace

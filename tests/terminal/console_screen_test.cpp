@@ -177,5 +177,29 @@ TEST(ConsoleScreen, TellsTheRowsThatChanged) {
   EXPECT_FALSE(s.Damage().Changed(2));
 }
 
+// Output that crashed or hung libvterm 0.1.4 when it reached the library as it came.
+TEST(ConsoleScreen, OutputTheLibraryDoesNotSurviveIsKeptFromIt) {
+  ConsoleScreen s(6, 10, nullptr);
+  s.Feed("a\x1b[1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17Hb\r\n");
+  s.Feed("\x1b[bc\r\n");
+  s.Feed("x\xe6\x97\xa5\x1b[80bd");
+  EXPECT_EQ(Line(s, 0), "ab");
+  EXPECT_EQ(Line(s, 1), "c");
+  // Ten copies, as many as the screen is wide, wrapping as text does.
+  EXPECT_EQ(Line(s, 2), "x####");
+  EXPECT_EQ(Line(s, 3), "#####");
+  EXPECT_EQ(Line(s, 4), "##d");
+
+  // A console is never narrower than a wide character.
+  s.Resize(4, 1);
+  EXPECT_EQ(s.Columns(), ConsoleScreen::kMinColumns);
+  s.Feed(
+      "\r\n\xe6\x97\xa5\xe6\x97\xa5"
+      "e");
+  EXPECT_EQ(At(s, s.CursorLine(), 0).ch, U'e');
+  EXPECT_EQ(At(s, s.CursorLine() - 1, 0).ch, U'\u65e5');
+  EXPECT_EQ(At(s, s.CursorLine() - 2, 0).ch, U'\u65e5');
+}
+
 }  // namespace
 }  // namespace machine::terminal

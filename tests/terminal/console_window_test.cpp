@@ -6,7 +6,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -17,6 +16,7 @@
 #include "machine/machine.h"
 #include "machine/terminal/console/consoles.h"
 #include "machine/terminal/console/event_loop.h"
+#include "tests/support/descriptor_limit.h"
 
 namespace machine::terminal {
 namespace {
@@ -133,7 +133,7 @@ TEST_F(ConsoleWindows, ANewConsoleOnAClosedOnesNumberIsWatched) {
   ASSERT_NE(w, nullptr);
   ASSERT_EQ(w->OutputFd(), fd) << "the lowest free number again";
   EXPECT_TRUE(Shows(w, "two")) << Text(w->Screen());
-  w->HangUp();
+  consoles_.Close(consoles_.Ids().back());
   EXPECT_TRUE(second->Wait(5000));
 }
 
@@ -147,16 +147,11 @@ TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {
   ASSERT_NE(w, nullptr);
   ASSERT_TRUE(child->Wait(5000));
   consoles_.Close(consoles_.Ids().front());
-  rlimit saved{};
-  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
-  const int lowest = open("/dev/null", O_RDONLY);
-  ASSERT_GE(lowest, 0);
-  close(lowest);
-  rlimit tight = saved;
-  tight.rlim_cur = static_cast<rlim_t>(lowest);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
-  const auto started = machine_.win32().launcher.Start({.commandLine = "true"});
-  setrlimit(RLIMIT_NOFILE, &saved);
+  const auto started = [&] {
+    const test_support::NoFreeDescriptors none;
+    EXPECT_TRUE(none.Holds());
+    return machine_.win32().launcher.Start({.commandLine = "true"});
+  }();
   ASSERT_FALSE(started);
   EXPECT_EQ(started.error(), hostfs::ERROR_TOO_MANY_OPEN_FILES);
   EXPECT_TRUE(consoles_.Empty());

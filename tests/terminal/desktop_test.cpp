@@ -231,6 +231,22 @@ TEST_F(DesktopTest, KeysBelongToTheProgramsButTheDesktopsFew) {
   EXPECT_EQ(desktop_.OpenMenu().id, kProgram);
 }
 
+TEST_F(DesktopTest, TheProgramsMenuOpensTheTraceOnlyWhereItCanBeWatched) {
+  EXPECT_EQ(desktop_.SystemMenuOf(kProgram).size(), kSystemMenu.size()) << "nothing offered";
+  int opened = 0;
+  desktop_.OfferTrace([&] { ++opened; });
+  Start(1);
+  EXPECT_EQ(desktop_.SystemMenuOf(1).size(), kSystemMenu.size()) << "a console's menu";
+  ASSERT_EQ(desktop_.SystemMenuOf(kProgram).size(), kProgramMenu.size());
+  Press(CodeKey(KeyCode::Escape, kAlt));  // the program's window to the front
+  ASSERT_EQ(Focused(), kProgram);
+  Press(CharKey(U' ', kAlt));
+  ASSERT_EQ(desktop_.OpenMenu().id, kProgram);
+  Press(CharKey(U't'));
+  EXPECT_EQ(opened, 1);
+  EXPECT_EQ(desktop_.OpenMenu().id, kNoWindow) << "the menu closes";
+}
+
 TEST_F(DesktopTest, ClosingARunningConsoleAsksFirst) {
   Start(1);
   Press(FunctionKey(4, kAlt));

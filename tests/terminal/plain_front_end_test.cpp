@@ -411,4 +411,21 @@ TEST(PlainFrontEndTest, ATerminalThatEchoesTypingIsNotEchoedTwice) {
   EXPECT_EQ(test_support::ReadUntilQuiet(pty.master), "abc\r\n");  // the terminal's own echo, once
 }
 
+// What a started program writes reaches a terminal as the program's own text does.
+TEST(PlainFrontEndTest, AStartedProgramsControlCharactersReachATerminalEscaped) {
+  Pty pty(true);
+  Plain p(MemoryFile(""), Answers::Ask, pty.slave, dup(pty.slave));
+  p.machine.win32().launcher.SetConsoleHost(p.window.Consoles());
+  p.Run([&](TerminalWindow& w) {
+    auto started = p.machine.win32().launcher.Start(
+        {.commandLine = "printf \"a\\033]0;title\\007\\033[?1049hb\\n\""});
+    ASSERT_TRUE(started);
+    ASSERT_TRUE((*started)->Wait(5000));
+    w.ReadLine(10);  // the end of input, with what the program wrote before it
+    w.CloseTerminal();
+  });
+  p.machine.win32().launcher.SetConsoleHost(nullptr);
+  EXPECT_EQ(test_support::ReadUntilQuiet(pty.master), "a^[]0;title^G^[[?1049hb\n\r\n");
+}
+
 }  // namespace

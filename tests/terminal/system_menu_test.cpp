@@ -28,10 +28,13 @@ TEST(SystemMenu, ItemsFollowTheWindowsStateByKeyLetterAndClick) {
     EXPECT_EQ(kEditMenu[*i].command, command);
   }
 
-  const Rect box = LayOutSystemMenu(Rect{70, 3, 40, 10}, 80, 25);
+  const Rect box = LayOutSystemMenu(Rect{70, 3, 40, 10}, kSystemMenu, 80, 25);
   EXPECT_EQ(box, (Rect{68, 4, 12, 9})) << "under the caption, moved onto the screen";
-  const Rect edit = LayOutEditMenu(LayOutSystemMenu(Rect{0, 0, 40, 10}, 80, 25), 80, 25);
+  const Rect edit =
+      LayOutEditMenu(LayOutSystemMenu(Rect{0, 0, 40, 10}, kSystemMenu, 80, 25), 80, 25);
   EXPECT_EQ(edit, (Rect{11, 7, 14, 7})) << "its first item beside Edit";
+  EXPECT_EQ(LayOutSystemMenu(Rect{0, 0, 40, 10}, kProgramMenu, 80, 25), (Rect{0, 1, 15, 10}))
+      << "as wide as Relay trace needs";
   EXPECT_EQ(MenuItemAt(box, 70, 5), 0u);
   EXPECT_EQ(MenuItemAt(box, 70, 10), 5u);
   EXPECT_EQ(MenuItemAt(box, 70, 4), std::nullopt) << "the border";

@@ -5,9 +5,11 @@
 #include <vterm.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "machine/terminal/console/scroll_back.h"
+#include "machine/terminal/console/vt_guard.h"
 
 namespace machine::terminal {
 namespace {
@@ -61,6 +63,14 @@ struct ConsoleScreen::Impl {
   bool altScreen = false;
   int mouseMode = VTERM_PROP_MOUSE_NONE;
   int rows = 0, columns = 0;
+  VtGuard guard;
+  std::string guarded;  // what of a write passed the guard
+
+  void SetSize(int newRows, int newColumns) {
+    rows = std::max(newRows, 1);
+    columns = std::max(newColumns, kMinColumns);
+    guard.SetColumns(columns);
+  }
 
   int Kept() const { return static_cast<int>(scrollBack.Size()); }
 
@@ -118,8 +128,7 @@ struct ConsoleScreen::Impl {
 ConsoleScreen::ConsoleScreen(int rows, int columns, std::function<void(std::string_view)> toProgram)
     : impl_(std::make_unique<Impl>()) {
   Impl& m = *impl_;
-  m.rows = std::max(rows, 1);
-  m.columns = std::max(columns, 1);
+  m.SetSize(rows, columns);
   m.toProgram = std::move(toProgram);
   m.vt = vterm_new(m.rows, m.columns);
   vterm_set_utf8(m.vt, 1);
@@ -142,16 +151,19 @@ ConsoleScreen::~ConsoleScreen() {
 
 void ConsoleScreen::Feed(std::string_view bytes) {
   Impl& m = *impl_;
+  m.guarded.clear();
+  m.guard.Filter(bytes, m.guarded);
+  std::string_view rest = m.guarded;
   if (m.plain) {
     const size_t end =
-        std::find_if(bytes.begin(), bytes.end(),
+        std::find_if(rest.begin(), rest.end(),
                      [](char c) { return (c < 0x20 || c > 0x7E) && c != '\r' && c != '\n'; }) -
-        bytes.begin();
-    m.WritePlain(bytes.substr(0, end));
-    bytes.remove_prefix(end);
-    m.plain = bytes.empty();
+        rest.begin();
+    m.WritePlain(rest.substr(0, end));
+    rest.remove_prefix(end);
+    m.plain = rest.empty();
   }
-  m.Write(bytes);
+  m.Write(rest);
   vterm_screen_flush_damage(m.screen);
 }
 
@@ -216,10 +228,17 @@ bool ConsoleScreen::Impl::AtBlankBottom() const {
 
 void ConsoleScreen::Resize(int rows, int columns) {
   Impl& m = *impl_;
-  m.rows = std::max(rows, 1);
-  m.columns = std::max(columns, 1);
+  m.SetSize(rows, columns);
   vterm_set_size(m.vt, m.rows, m.columns);
   m.damage.MarkAll();
+  // libvterm keeps a scrolling region that no longer fits and later scrolls by a negative
+  // count; the region goes back to the whole screen, as tmux does on a resize, and the cursor
+  // stays where it was (DECSTBM homes it).
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(m.vt), &pos);
+  const std::string reset =
+      "\x1b[r\x1b[" + std::to_string(pos.row + 1) + ";" + std::to_string(pos.col + 1) + "H";
+  vterm_input_write(m.vt, reset.data(), reset.size());
 }
 
 int ConsoleScreen::Rows() const {

@@ -23,7 +23,9 @@ class ConsoleScreen final : public CellRows {
   ConsoleScreen(const ConsoleScreen&) = delete;
   ConsoleScreen& operator=(const ConsoleScreen&) = delete;
 
+  // What the program writes, through the VT guard.
   void Feed(std::string_view bytes);
+  // At least kMinColumns: libvterm cannot hold a wide character in fewer.
   void Resize(int rows, int columns);
 
   int Rows() const;
@@ -56,6 +58,7 @@ class ConsoleScreen final : public CellRows {
   void Type(const Key& key);
 
   static constexpr int kScrollBackLines = 2000;
+  static constexpr int kMinColumns = 2;
 
  private:
   struct Impl;

@@ -1,8 +1,8 @@
 #include "machine/terminal/console/console_window.h"
 
-#include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace machine::terminal {
@@ -10,7 +10,7 @@ namespace machine::terminal {
 ConsoleWindow::ConsoleWindow(Pty pty, std::string commandLine, int rows, int columns)
     : pty_(std::move(pty)),
       commandLine_(std::move(commandLine)),
-      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.append(bytes); }) {}
+      screen_(rows, columns, [this](std::string_view bytes) { toProgram_.Push(bytes); }) {}
 
 void ConsoleWindow::Started(pid_t pid) {
   pid_ = pid;
@@ -28,42 +28,29 @@ bool ConsoleWindow::EndedSilently() const {
 }
 
 void ConsoleWindow::ReadOutput() {
-  // A read from a pty gives a few KiB at most; they are gathered into one feed, as the screen
-  // takes a flood of lines the faster the more of it comes at once.
-  char buffer[65536];
-  while (outputOpen_) {
-    size_t used = 0;
-    bool drained = false;
-    while (outputOpen_ && !drained && used < sizeof buffer) {
-      const ssize_t n = read(pty_.master.Get(), buffer + used, sizeof buffer - used);
-      if (n > 0) {
-        used += static_cast<size_t>(n);
-      } else if (n < 0 && errno == EAGAIN) {
-        drained = true;
-      } else if (n == 0 || errno != EINTR) {
-        outputOpen_ = false;  // EIO: every holder of the slave side has closed it
-      }
-    }
-    if (used > 0) {
-      wrote_ = news_ = true;
-      screen_.Feed(std::string_view(buffer, used));
-    }
-    if (drained) return;
-  }
-}
-
-void ConsoleWindow::SendInput() {
-  while (!toProgram_.empty() && outputOpen_) {
-    const ssize_t n = write(pty_.master.Get(), toProgram_.data(), toProgram_.size());
+  // A read from a pty gives a few KiB at most; a turn's reads, up to the budget, are gathered
+  // into one feed, as the screen takes a flood of lines the faster the more of it comes at once.
+  char buffer[kReadBudget];
+  size_t used = 0;
+  while (outputOpen_ && used < sizeof buffer) {
+    const ssize_t n = read(pty_.master.Get(), buffer + used, sizeof buffer - used);
     if (n > 0) {
-      toProgram_.erase(0, static_cast<size_t>(n));
+      used += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
-    break;
+    if (n < 0 && errno == EAGAIN) break;
+    outputOpen_ = false;  // EIO: every holder of the slave side has closed it
   }
-  if (!outputOpen_) toProgram_.clear();  // nobody reads them any more
+  if (used == 0) return;
+  wrote_ = news_ = true;
+  screen_.Feed(std::string_view(buffer, used));
+}
+
+void ConsoleWindow::SendInput() {
+  if (!outputOpen_ || toProgram_.WriteTo(pty_.master.Get()) == ProgramInput::Sent::Failed) {
+    toProgram_.Clear();  // nobody reads them any more
+  }
 }
 
 void ConsoleWindow::Type(const Key& key) {
@@ -94,11 +81,7 @@ std::string ConsoleWindow::Caption() const {
 void ConsoleWindow::Resize(int rows, int columns) {
   if (rows == screen_.Rows() && columns == screen_.Columns()) return;
   screen_.Resize(rows, columns);
-  ResizePty(pty_.master.Get(), rows, columns);
-}
-
-void ConsoleWindow::HangUp() {
-  if (Running() && pid_ > 0) kill(-pid_, SIGHUP);
+  ResizePty(pty_.master.Get(), screen_.Rows(), screen_.Columns());  // the size the screen took
 }
 
 }  // namespace machine::terminal

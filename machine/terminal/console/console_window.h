@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "machine/terminal/console/console_screen.h"
+#include "machine/terminal/console/program_input.h"
 #include "machine/terminal/console/pty.h"
 #include "machine/terminal/desktop/desktop_console.h"
 
@@ -28,8 +29,10 @@ class ConsoleWindow final : public DesktopConsole {
 
   // The master side while the program's side may still write; -1 once it has closed.
   int OutputFd() const { return outputOpen_ ? pty_.master.Get() : -1; }
-  // Reads what waits on the pty into the screen; closes the output at its end.
+  // Reads what waits on the pty into the screen, at most kReadBudget bytes, so that a program
+  // that writes without pause leaves the loop its turns; closes the output at its end.
   void ReadOutput();
+  static constexpr size_t kReadBudget = 64 * 1024;
   // The key, as the program's terminal sends it, on its way.
   void Type(const Key& key) override;
   bool WantsMouse() const override { return screen_.WantsMouse(); }
@@ -42,7 +45,8 @@ class ConsoleWindow final : public DesktopConsole {
     return screen_.Text(line, from, to);
   }
   // Whether keys wait to go to the program, and sends what it will take of them.
-  bool InputWaiting() const { return !toProgram_.empty(); }
+  bool InputWaiting() const { return !toProgram_.Empty(); }
+  const ProgramInput& Input() const { return toProgram_; }
   void SendInput();
 
   bool Running() const override { return !exitCode_; }
@@ -59,14 +63,14 @@ class ConsoleWindow final : public DesktopConsole {
   const ConsoleScreen& Screen() const { return screen_; }
   // The screen and the pty take the new size; the program gets SIGWINCH.
   void Resize(int rows, int columns) override;
-  // SIGHUP to the program's process group, as closing a console does; nothing once it ended.
-  void HangUp();
+  // The program's process group (its own session's), -1 before it started.
+  pid_t Group() const { return pid_; }
 
  private:
   Pty pty_;
   std::string commandLine_;
   ConsoleScreen screen_;
-  std::string toProgram_;
+  ProgramInput toProgram_;
   pid_t pid_ = -1;
   bool outputOpen_ = true;
   bool wrote_ = false;

@@ -46,6 +46,7 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
 void Consoles::AddSources(EventLoop& loop) {
   for (int fd : closed_) loop.Forget(fd);
   closed_.clear();
+  hangUps_.KillOverdue();
   for (auto& [id, window] : windows_) {
     ConsoleWindow* w = window.get();
     const short events = static_cast<short>(POLLIN | (w->InputWaiting() ? POLLOUT : 0));
@@ -105,28 +106,29 @@ const ConsoleWindow* Consoles::Find(WindowId id) const {
 void Consoles::Close(WindowId id) {
   if (trace_ && id == traceId_) trace_.reset();
   if (ConsoleWindow* w = Find(id)) {
-    w->HangUp();
+    hangUps_.HangUp(w->Group());
     if (w->OutputFd() >= 0) closed_.push_back(w->OutputFd());
   }
   std::erase_if(windows_, [id](const auto& w) { return w.first == id; });
 }
 
 void Consoles::HangUpAll() {
-  for (auto& [id, window] : windows_) window->HangUp();
+  for (auto& [id, window] : windows_) hangUps_.HangUp(window->Group());
 }
 
-void Consoles::ReapFor(std::chrono::milliseconds limit) {
-  if (children_ == nullptr) return;
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  children_->ReapEnded();
-  while (children_->Running() > 0) {
-    const auto left =
-        std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) return;
-    pollfd fd{children_->ReadyFd(), POLLIN, 0};
-    poll(&fd, 1, static_cast<int>(left.count()));
-    children_->ReapEnded();
+void Consoles::EndAll(std::chrono::milliseconds within) {
+  // Members of a group are not all our children, so their going is looked at this often.
+  constexpr int kLookMs = 20;
+  HangUpAll();
+  hangUps_.CutGraceTo(HangUps::Clock::now() + within);
+  while (true) {
+    if (children_ != nullptr) children_->ReapEnded();
+    hangUps_.KillOverdue();
+    if (hangUps_.Empty()) break;
+    pollfd fd{children_ != nullptr ? children_->ReadyFd() : -1, POLLIN, 0};
+    poll(&fd, 1, std::min(hangUps_.MillisecondsToNext(), kLookMs));
   }
+  if (children_ != nullptr) children_->ReapEnded();
 }
 
 bool Consoles::AnyRunning() const {

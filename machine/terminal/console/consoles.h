@@ -12,6 +12,7 @@
 
 #include "machine/terminal/console/console_window.h"
 #include "machine/terminal/console/event_loop.h"
+#include "machine/terminal/console/hang_ups.h"
 #include "machine/terminal/console/trace_window.h"
 #include "machine/terminal/desktop/desktop_console.h"
 #include "machine/win32/process/console_host.h"
@@ -21,7 +22,7 @@ namespace machine::terminal {
 class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
  public:
   Consoles() = default;
-  // Hangs up every program still running on one of them.
+  // Hangs up every program still on one of them.
   ~Consoles() override;
 
   void Watch(win32::ChildEnds& children) override { children_ = &children; }
@@ -29,8 +30,11 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   void StartFailed(std::string_view outcome) override { lastStart_ = outcome; }
   std::string_view LastStart() const override { return lastStart_; }
 
-  // Every console's output and waiting keys, and the children's ends, for the next wait.
+  // Every console's output and waiting keys, and the children's ends, for the next wait; kills
+  // what is left of programs hung up whose grace is over.
   void AddSources(EventLoop& loop);
+  // Until the next hung-up program's grace ends, -1 with none.
+  int MillisecondsToNextKill() const { return hangUps_.MillisecondsToNext(); }
   ConsoleWindow* Find(WindowId id);
   const ConsoleWindow* Find(WindowId id) const;
   bool Empty() const { return windows_.empty() && !trace_; }
@@ -41,11 +45,12 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   std::vector<WindowId> Ids() const override;
   DesktopConsole* Console(WindowId id) override;
   const DesktopConsole* Console(WindowId id) const override;
-  // The window goes; its program, if it still runs, gets SIGHUP.
+  // The window goes; its program's process group gets SIGHUP, and SIGKILL after the grace.
   void Close(WindowId id) override;
   void HangUpAll();
-  // Reaps the children as they end, for `limit` at most: those just hung up go before reda.
-  void ReapFor(std::chrono::milliseconds limit);
+  // Before reda goes: every program hung up, reaped as they end, and what is left of them after
+  // their grace, or `within` at most, killed, so that none outlives reda.
+  void EndAll(std::chrono::milliseconds within);
   bool AnyRunning() const;
 
   static constexpr WindowId kFirstId = 1;  // below it: the program's own window
@@ -59,6 +64,7 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   std::shared_ptr<TraceWindow> trace_;
   WindowId traceId_ = kNoWindow;
   win32::ChildEnds* children_ = nullptr;
+  HangUps hangUps_;
   // The end handlers hold it weakly: the children may be reaped after the consoles have gone.
   std::shared_ptr<Consoles*> self_ = std::make_shared<Consoles*>(this);
 };

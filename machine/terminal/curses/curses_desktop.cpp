@@ -25,7 +25,8 @@ CursesFrontEnd::Impl::Scene CursesFrontEnd::Impl::SceneNow() const {
   }
   const Desktop::Menu& menu = desktop.OpenMenu();
   if (const Placement* p = wm.Find(menu.id)) {
-    now.menu = LayOutSystemMenu(desktop.LayoutOf(*p).frame, now.columns, now.rows);
+    now.menu = LayOutSystemMenu(desktop.LayoutOf(*p).frame, desktop.SystemMenuOf(menu.id),
+                                now.columns, now.rows);
     if (menu.edit) now.editMenu = LayOutEditMenu(now.menu, now.columns, now.rows);
   }
   if (const Dialog* d = desktop.ShownDialog()) {
@@ -111,7 +112,7 @@ void CursesFrontEnd::Impl::Paint() {
   if (scene.selection) painter.Invert(*scene.selection);
   const Desktop::Menu& menu = desktop.OpenMenu();
   if (const Placement* p = wm.Find(menu.id)) {
-    painter.Menu(scene.menu, kSystemMenu, p->maximised, p->minimised, menu.focus);
+    painter.Menu(scene.menu, desktop.SystemMenuOf(menu.id), p->maximised, p->minimised, menu.focus);
     if (menu.edit) {
       painter.Menu(scene.editMenu, kEditMenu, p->maximised, p->minimised, menu.editFocus);
     }

@@ -25,6 +25,7 @@
 #include "machine/terminal/curses/host_terminal_guard.h"
 #include "machine/terminal/curses/interrupt_key.h"
 #include "machine/terminal/curses/key_decoder.h"
+#include "machine/terminal/curses/resume_watch.h"
 #include "machine/terminal/desktop/cover_map.h"
 #include "machine/terminal/desktop/desktop.h"
 #include "machine/terminal/window/line_history.h"
@@ -59,6 +60,8 @@ struct CursesFrontEnd::Impl {
   bool modal = false;      // the program's message box is up
   bool allMotion = false;  // the host terminal reports motion with no button held (1003)
   uint32_t resizesSeen = 0;
+  std::optional<ResumeWatch> resumeWatch;  // while the screen is up
+  uint32_t resumesSeen = 0;
   std::deque<Key> typeAhead;
   LineHistory history;  // the prompts' lines, for recall
   Clock::time_point lastPump, lastPaint, lastInput;
@@ -82,6 +85,12 @@ struct CursesFrontEnd::Impl {
   void StartScreen();
   void StopScreen();
   void CheckResize();
+  // After a stop curses turns mouse reporting on in its own mode: the desktop's again.
+  void CheckResume();
+  // Draws when the last frame is older than kPaintInterval, and waits for any event, until the
+  // next frame is due at most when it is not: a console that writes without pause costs a
+  // frame per interval, not one per read.
+  void PaceAndWait();
   // Waits for any event, `timeoutMs` at most (-1: without limit), and deals with what came.
   void RunEvents(int timeoutMs);
   // What the terminal has sent, into the decoder.

@@ -98,6 +98,8 @@ void CursesFrontEnd::Impl::StartScreen() {
   typeahead(-1);  // curses reads no input: the decoder does
   std::fputs(kMouseOn, stdout);
   std::fflush(stdout);
+  resumeWatch.emplace();
+  resumesSeen = resumeWatch->Resumes();
   painter.Start(utf8);
   sceneDrawn = false;
   guard->SetResetSequence(ResetSequence());
@@ -108,6 +110,7 @@ void CursesFrontEnd::Impl::StartScreen() {
 void CursesFrontEnd::Impl::StopScreen() {
   if (term == nullptr) return;
   interruptKey.Signals(false);
+  resumeWatch.reset();
   std::fputs(kMouseOff, stdout);
   endwin();
   delscreen(term);
@@ -125,6 +128,24 @@ void CursesFrontEnd::Impl::CheckResize() {
   }
   desktop.SetScreenSize(COLS, LINES);
   Paint();
+}
+
+void CursesFrontEnd::Impl::CheckResume() {
+  if (!resumeWatch || resumeWatch->Resumes() == resumesSeen) return;
+  resumesSeen = resumeWatch->Resumes();
+  std::fputs(kMouseOn, stdout);
+  if (allMotion) std::fputs("\033[?1003h", stdout);
+  std::fflush(stdout);
+}
+
+void CursesFrontEnd::Impl::PaceAndWait() {
+  const auto due = lastPaint + kPaintInterval - Clock::now();
+  if (due <= Clock::duration::zero()) {
+    Paint();
+    RunEvents(-1);
+  } else {
+    RunEvents(static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(due).count()));
+  }
 }
 
 void CursesFrontEnd::Impl::ReadTerminal() {
@@ -156,6 +177,7 @@ void CursesFrontEnd::Impl::RunEvents(int timeoutMs) {
     if (ms >= 0 && (timeoutMs < 0 || ms < timeoutMs)) timeoutMs = ms;
   };
   limit(desktop.NextDeadline(Clock::now()));
+  limit(consoles.MillisecondsToNextKill());
   if (decoder.Waiting()) {
     limit(static_cast<int>(std::max<int64_t>(
         std::chrono::ceil<std::chrono::milliseconds>(lastInput + kEscapeDelay - Clock::now())
@@ -166,6 +188,7 @@ void CursesFrontEnd::Impl::RunEvents(int timeoutMs) {
   if (decoder.Waiting() && Clock::now() - lastInput >= kEscapeDelay) decoder.Expire();
   desktop.UpdateConsoles(Clock::now());
   CheckResize();
+  CheckResume();
 }
 
 bool CursesFrontEnd::Impl::HostHungUp() const {
@@ -194,8 +217,7 @@ void CursesFrontEnd::Impl::Serve(const std::function<bool()>& done,
       continue;
     }
     if (!wait) return;
-    Paint();
-    RunEvents(-1);
+    PaceAndWait();
   }
 }
 
@@ -257,6 +279,10 @@ std::function<void(std::string_view)> CursesFrontEnd::TraceView() {
   return [window](std::string_view lines) {
     if (const std::shared_ptr<TraceWindow> w = window.lock()) w->Feed(lines);
   };
+}
+
+void CursesFrontEnd::OfferTrace(std::function<void()> open) {
+  impl_->desktop.OfferTrace(std::move(open));
 }
 
 void CursesFrontEnd::Wrote(std::string_view) {
@@ -359,9 +385,13 @@ void CursesFrontEnd::Destroy() {
             if (!m.desktop.Handle(in)) beep();
           },
           true);
-  if (m.HostHungUp()) m.consoles.HangUpAll();
+
   m.StopScreen();
-  m.consoles.ReapFor(std::chrono::milliseconds(250));
+  // After a hang-up the end deadline leaves no time for the grace: reda goes within it.
+  constexpr auto kHungUpGrace = std::chrono::milliseconds(100);
+  m.consoles.EndAll(m.HostHungUp()
+                        ? kHungUpGrace
+                        : std::chrono::duration_cast<std::chrono::milliseconds>(HangUps::kGrace));
 }
 
 }  // namespace machine::terminal

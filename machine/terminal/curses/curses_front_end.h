@@ -29,6 +29,7 @@ class CursesFrontEnd final : public FrontEnd {
   win32::ConsoleHost* Consoles() override;
   // A window on the desktop, "Relay trace", with the scroll-back of a console.
   std::function<void(std::string_view)> TraceView() override;
+  void OfferTrace(std::function<void()> open) override;
 
  private:
   struct Impl;

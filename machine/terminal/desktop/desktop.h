@@ -54,6 +54,8 @@ class Desktop {
   void CloseProgram();
   bool Has(WindowId id) const { return wm_.Has(id); }
   void FollowProgramCursor() { Follow(kProgram); }
+  // How to open the relay trace's live view, which the program window's system menu then offers.
+  void OfferTrace(std::function<void()> open) { openTrace_ = std::move(open); }
 
   // --- the console windows
   // A console window shows once its program has written or has run kSilentEnd; one whose
@@ -89,6 +91,7 @@ class Desktop {
     size_t editFocus = 0;
   };
   const Menu& OpenMenu() const { return menu_; }
+  MenuItems SystemMenuOf(WindowId id) const;
   // The last row: a button per window in the order they came, the last start's outcome at the
   // right end.
   struct TaskBar {
@@ -191,6 +194,7 @@ class Desktop {
 
   DesktopConsoles& consoles_;
   std::function<void(EndRequest)> requestEnd_;
+  std::function<void()> openTrace_;  // none: the trace cannot be watched
   ScreenModel* program_ = nullptr;
   WindowManager wm_;
   int columns_ = 80, rows_ = 24;

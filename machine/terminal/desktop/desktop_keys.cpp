@@ -93,8 +93,13 @@ void Desktop::Open(WindowId id) {
     return;
   }
   wm_.Raise(id);
-  menu_ = Menu{id, NextEnabledItem(kSystemMenu, kSystemMenu.size() - 1, false, p->maximised, false),
-               false, 0};
+  const MenuItems items = SystemMenuOf(id);
+  menu_ = Menu{id, NextEnabledItem(items, items.size() - 1, false, p->maximised, false), false, 0};
+}
+
+MenuItems Desktop::SystemMenuOf(WindowId id) const {
+  if (id == kProgram && openTrace_) return kProgramMenu;
+  return kSystemMenu;
 }
 
 bool Desktop::HandleMenuInput(const InputEvent& in) {
@@ -104,8 +109,9 @@ bool Desktop::HandleMenuInput(const InputEvent& in) {
     return true;
   }
   const bool maximised = p->maximised, minimised = p->minimised;
-  const Rect systemBox = LayOutSystemMenu(LayoutOf(*p).frame, columns_, rows_);
-  const MenuItems items = menu_.edit ? MenuItems(kEditMenu) : MenuItems(kSystemMenu);
+  const MenuItems systemItems = SystemMenuOf(menu_.id);
+  const Rect systemBox = LayOutSystemMenu(LayoutOf(*p).frame, systemItems, columns_, rows_);
+  const MenuItems items = menu_.edit ? MenuItems(kEditMenu) : systemItems;
   size_t& focus = menu_.edit ? menu_.editFocus : menu_.focus;
   std::optional<MenuCommand> chosen;
   if (const Mouse* m = std::get_if<Mouse>(&in)) {
@@ -117,7 +123,7 @@ bool Desktop::HandleMenuInput(const InputEvent& in) {
     }
     if (!chosen) {
       if (const std::optional<size_t> at = MenuItemAt(systemBox, m->x, m->y))
-        chosen = kSystemMenu[*at].command;
+        chosen = systemItems[*at].command;
     }
     if (!chosen) {
       menu_ = Menu{};  // a click elsewhere closes the menu
@@ -188,6 +194,9 @@ void Desktop::Choose(MenuCommand command, WindowId id) {
       return;
     case MenuCommand::Scroll:
       keyAction_ = KeyAction{KeyAction::Kind::Scroll, id};
+      return;
+    case MenuCommand::RelayTrace:
+      if (openTrace_) openTrace_();
       return;
   }
   Relayout();

@@ -22,21 +22,36 @@ bool MenuItemEnabled(MenuCommand command, bool maximised, bool minimised) {
     case MenuCommand::Paste:
     case MenuCommand::SelectAll:
     case MenuCommand::Scroll:
+    case MenuCommand::RelayTrace:
       return true;
   }
   return false;
 }
 
-Rect LayOutSystemMenu(const Rect& frame, int screenColumns, int screenRows) {
-  const int width = 12, height = static_cast<int>(kSystemMenu.size()) + 2;
+namespace {
+
+// Its longest label with a blank each side and the border.
+int MenuWidth(MenuItems items) {
+  size_t longest = 0;
+  for (const MenuItem& item : items) longest = std::max(longest, item.label.size());
+  return static_cast<int>(longest) + 4;
+}
+
+}  // namespace
+
+Rect LayOutSystemMenu(const Rect& frame, MenuItems items, int screenColumns, int screenRows) {
+  const int width = MenuWidth(items), height = static_cast<int>(items.size()) + 2;
   const int x = std::clamp(frame.x, 0, std::max(screenColumns - width, 0));
   const int y = std::clamp(frame.y + 1, 0, std::max(screenRows - height, 0));
   return Rect{x, y, width, height};
 }
 
 Rect LayOutEditMenu(const Rect& systemMenu, int screenColumns, int screenRows) {
-  const int width = 14, height = static_cast<int>(kEditMenu.size()) + 2;
-  const int editRow = systemMenu.y + 1 + static_cast<int>(kSystemMenu.size()) - 1;
+  constexpr int kEditItem = 6;  // Edit's place in every system menu
+  static_assert(kSystemMenu[kEditItem].command == MenuCommand::Edit &&
+                kProgramMenu[kEditItem].command == MenuCommand::Edit);
+  const int width = MenuWidth(kEditMenu), height = static_cast<int>(kEditMenu.size()) + 2;
+  const int editRow = systemMenu.y + 1 + kEditItem;
   const int x =
       std::clamp(systemMenu.x + systemMenu.width - 1, 0, std::max(screenColumns - width, 0));
   const int y = std::clamp(editRow - 1, 0, std::max(screenRows - height, 0));

@@ -1,9 +1,11 @@
 // A window's system menu: Restore, Move, Size, Minimize, Maximize, Close, each enabled as the
 // window's state allows, and Edit, a submenu as a console window's: Mark, Copy, Paste, Select
-// All, Scroll. Each item has a letter to choose it by; the menu stands under the caption's box,
-// the submenu beside its item. Free of curses so that it can be checked on its own.
+// All, Scroll; the program's window may add Relay trace, which opens the trace's live view. Each
+// item has a letter to choose it by; the menu stands under the caption's box, the submenu beside
+// its item. Free of curses so that it can be checked on its own.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -26,6 +28,7 @@ enum class MenuCommand {
   Paste,
   SelectAll,
   Scroll,
+  RelayTrace,
 };
 
 struct MenuItem {
@@ -44,6 +47,13 @@ inline constexpr std::array<MenuItem, 7> kSystemMenu{{
     {MenuCommand::Close, "Close", U'c'},
     {MenuCommand::Edit, "Edit", U'e'},
 }};
+// The program's window's, where the relay trace can be watched.
+inline constexpr std::array<MenuItem, kSystemMenu.size() + 1> kProgramMenu = [] {
+  std::array<MenuItem, kSystemMenu.size() + 1> items{};
+  std::copy(kSystemMenu.begin(), kSystemMenu.end(), items.begin());
+  items.back() = {MenuCommand::RelayTrace, "Relay trace", U't'};
+  return items;
+}();
 inline constexpr std::array<MenuItem, 5> kEditMenu{{
     {MenuCommand::Mark, "Mark", U'k'},
     {MenuCommand::Copy, "Copy", U'y'},
@@ -54,8 +64,8 @@ inline constexpr std::array<MenuItem, 5> kEditMenu{{
 
 bool MenuItemEnabled(MenuCommand command, bool maximised, bool minimised);
 
-// The menu's box: under the caption's left end, moved onto the screen.
-Rect LayOutSystemMenu(const Rect& frame, int screenColumns, int screenRows);
+// The box of a system menu of `items`: under the caption's left end, moved onto the screen.
+Rect LayOutSystemMenu(const Rect& frame, MenuItems items, int screenColumns, int screenRows);
 // The Edit submenu's box: beside the system menu's Edit item.
 Rect LayOutEditMenu(const Rect& systemMenu, int screenColumns, int screenRows);
 // The item at a cell of the box, if any.

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <vector>
 
 #include "machine/terminal/window/cell_width.h"
 #include "machine/terminal/window/line_editor.h"
@@ -38,7 +40,11 @@ std::string_view LabelOf(int16_t id, const ButtonSet& set) {
 PlainFrontEnd::PlainFrontEnd(int inFd, int outFd, int errFd)
     : out_{outFd, std::nullopt}, err_{errFd, std::nullopt}, held_(outFd), in_(inFd) {
   if (isatty(outFd)) out_.filter.emplace();
-  if (isatty(errFd)) err_.filter.emplace();
+  if (isatty(errFd)) {
+    err_.filter.emplace();
+    relayed_.emplace([this](std::string_view shown) { Send(err_, shown); },
+                     [this](std::string_view outcome) { TellFailedStart(outcome); });
+  }
   termios settings;
   inputEchoedByTerminal_ =
       isatty(inFd) && tcgetattr(inFd, &settings) == 0 && (settings.c_lflag & ECHO) != 0;
@@ -94,7 +100,24 @@ void PlainFrontEnd::Wrote(std::string_view bytes) {
 
 bool PlainFrontEnd::Flush() {
   held_.Release([&](std::string_view bytes) { Send(out_, bytes); });
+  if (relayed_) relayed_->Relay();
   return !out_.broken;
+}
+
+void PlainFrontEnd::Destroy() {
+  Flush();
+  // Programs started last may still be writing what they end with.
+  constexpr auto kLastOutput = std::chrono::milliseconds(250);
+  if (relayed_) relayed_->Drain(kLastOutput);
+}
+
+win32::ConsoleHost* PlainFrontEnd::Consoles() {
+  if (relayed_) return &*relayed_;
+  return &consoles_;
+}
+
+win32::ChildEnds* PlainFrontEnd::Children() const {
+  return relayed_ ? relayed_->Children() : consoles_.Children();
 }
 
 void PlainFrontEnd::ToError(std::string_view bytes) {
@@ -135,16 +158,18 @@ PlainFrontEnd::Got PlainFrontEnd::NextLine(std::string& line, size_t room) {
       return Got::Line;
     }
     if (ends_->Pending() != EndRequest::None) return Got::Interrupted;
-    win32::ChildEnds* children = consoles_.Children();
-    pollfd fds[3] = {{in_, POLLIN, 0},
-                     {ends_->WakeFd(), POLLIN, 0},
-                     {children != nullptr ? children->ReadyFd() : -1, POLLIN, 0}};
-    if (poll(fds, 3, -1) < 0) {  // a descriptor of -1 is not waited for
+    win32::ChildEnds* children = Children();
+    std::vector<pollfd> fds = {{in_, POLLIN, 0},
+                               {ends_->WakeFd(), POLLIN, 0},
+                               {children != nullptr ? children->ReadyFd() : -1, POLLIN, 0}};
+    if (relayed_) relayed_->AddFds(fds);
+    if (poll(fds.data(), fds.size(), -1) < 0) {  // a descriptor of -1 is not waited for
       if (errno != EINTR) inputEnded_ = true;
       continue;
     }
     if (fds[1].revents != 0) ends_->Drain();
     if (fds[2].revents != 0) children->ReapEnded();
+    if (relayed_) relayed_->Relay();
     if (fds[0].revents == 0) continue;
     char buffer[4096];
     const ssize_t n = read(in_, buffer, sizeof buffer);

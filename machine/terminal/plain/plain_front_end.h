@@ -16,6 +16,7 @@
 #include <string>
 
 #include "machine/terminal/plain/held_output.h"
+#include "machine/terminal/plain/relayed_output.h"
 #include "machine/terminal/window/front_end.h"
 #include "machine/terminal/window/message_box.h"
 #include "machine/terminal/window/visible_text.h"
@@ -39,9 +40,10 @@ class PlainFrontEnd final : public FrontEnd {
   void ShowScriptedAnswer(std::string_view text, std::string_view caption, uint16_t style,
                           int16_t answer) override;
   void WaitUntilClosed() override {}
-  void Destroy() override { Flush(); }
-  // Started programs write to standard error; their ends are reaped while a line is awaited.
-  win32::ConsoleHost* Consoles() override { return &consoles_; }
+  void Destroy() override;
+  // Started programs write to standard error (through a pipe whose text is shown escaped where
+  // it is a terminal); their ends are reaped, and their output relayed, while a line is awaited.
+  win32::ConsoleHost* Consoles() override;
   // The trace's lines go to standard error, after what the program wrote.
   std::function<void(std::string_view)> TraceView() override {
     return [this](std::string_view lines) { ToError(lines); };
@@ -64,6 +66,7 @@ class PlainFrontEnd final : public FrontEnd {
   // a character boundary. What lies past the room is dropped as it arrives, so a line that never
   // ends takes constant memory and linear time.
   Got NextLine(std::string& line, size_t room);
+  win32::ChildEnds* Children() const;
   // Adds what was read to `pending_`, keeping at most `keep` bytes of the line being read.
   void Take(std::string_view bytes, size_t keep);
 
@@ -77,8 +80,11 @@ class PlainFrontEnd final : public FrontEnd {
   EndWatch* ends_ = nullptr;
   const ScreenModel* screen_ = nullptr;  // for its typing page
   // A failed start is told on standard error, as a shell would.
-  win32::StandardErrorConsole consoles_{
-      [this](std::string_view outcome) { ToError("reda: " + std::string(outcome) + "\n"); }};
+  void TellFailedStart(std::string_view outcome) {
+    ToError("reda: " + std::string(outcome) + "\n");
+  }
+  win32::StandardErrorConsole consoles_{[this](std::string_view o) { TellFailedStart(o); }};
+  std::optional<RelayedOutput> relayed_;  // where standard error is a terminal
 };
 
 }  // namespace machine::terminal

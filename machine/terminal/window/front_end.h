@@ -60,6 +60,8 @@ class FrontEnd {
   // Where a live view of the relay trace takes its lines, opened now: a window of the desktop,
   // or standard error; null where there is none.
   virtual std::function<void(std::string_view)> TraceView() { return nullptr; }
+  // How to open that view later, for a front end that lets the user ask for it.
+  virtual void OfferTrace(std::function<void()> /*open*/) {}
 };
 
 }  // namespace machine::terminal
