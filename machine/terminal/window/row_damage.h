@@ -2,6 +2,7 @@
 // those rows only. Everything counts as changed when the lines themselves moved (a scroll).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace machine::terminal {
