@@ -390,7 +390,8 @@ TEST(FullScreenWindow, AFloodingConsoleLeavesTheDesktopLive) {
     const size_t button = screen.rfind("[" + label);
     if (button == std::string::npos) return false;
     const size_t lineStart = screen.rfind('\n', button) + 1;
-    const int row = static_cast<int>(std::count(screen.begin(), screen.begin() + button, '\n'));
+    const int row = static_cast<int>(
+        std::count(screen.begin(), screen.begin() + static_cast<std::ptrdiff_t>(button), '\n'));
     const int column = static_cast<int>(button - lineStart) + 2;
     tmux.Mouse({{0, column, row}, {3, column, row}});
     return true;

@@ -32,7 +32,7 @@ class ConsoleWindow final : public DesktopConsole {
   // Reads what waits on the pty into the screen, at most kReadBudget bytes, so that a program
   // that writes without pause leaves the loop its turns; closes the output at its end.
   void ReadOutput();
-  static constexpr size_t kReadBudget = 64 * 1024;
+  static constexpr size_t kReadBudget = size_t{64} * 1024;
   // The key, as the program's terminal sends it, on its way.
   void Type(const Key& key) override;
   bool WantsMouse() const override { return screen_.WantsMouse(); }

@@ -13,7 +13,7 @@ namespace machine::terminal {
 
 class ProgramInput {
  public:
-  static constexpr size_t kLimit = 64 * 1024;
+  static constexpr size_t kLimit = size_t{64} * 1024;
 
   void Push(std::string_view bytes);
   bool Empty() const { return pieces_.empty(); }

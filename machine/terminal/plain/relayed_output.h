@@ -41,7 +41,7 @@ class RelayedOutput final : public win32::ConsoleHost {
   // wrote still shows when reda ends after it.
   void Drain(std::chrono::milliseconds limit);
 
-  static constexpr size_t kReadBudget = 64 * 1024;
+  static constexpr size_t kReadBudget = size_t{64} * 1024;
 
  private:
   struct Pipe {
