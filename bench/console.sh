@@ -4,7 +4,8 @@
 #           tmux pane (a client attached) and to a bare pty, on three CPUs and on one;
 #   goal 2  100 MB of base64 the same way;
 #   goal 3  reda's CPU over 10 s of one `top -d 0.5` console with 0, 10 and 50 idle consoles open;
-#   goal 4  key-to-echo in the program's window with 0 and 50 idle consoles (median of 150 keys);
+#   goal 4  key-to-echo in the program's window with 0 and 50 idle consoles (median of 150 keys,
+#           50 ms apart: past the desktop's frame interval, as a typist types);
 #   goal 5  what a console whose 2000-line scroll-back is full of short lines adds to reda's RSS.
 # Every terminal here (reda's host terminal, tmux's client, the bare pty) is a pty read by
 # bench/console_host.py, which draws nothing; every process is pinned with taskset, and tmux

@@ -148,7 +148,7 @@ class Reda:
                 seen = os.read(self.fd, 65536)
             times.append((time.perf_counter() - start) * 1000)
             typed += 1
-            self.settle(0.005)
+            self.settle(0.05)  # past the desktop's frame interval: a key of a typist, not a flood
             if typed == 40:
                 self.type(BACKSPACE * typed, 0.1)
                 typed = 0
