@@ -324,6 +324,24 @@ TEST(FullScreenWindow, AStartedProgramWritesIntoItsOwnWindow) {
   EXPECT_EQ(code, "0") << tmux.Screen();
 }
 
+// A console behind the program's window keeps writing; only the rows it shows in are drawn, so
+// nothing of it comes through the window in front.
+TEST(FullScreenWindow, AConsoleBehindAnotherWindowDrawsNothingOverIt) {
+  if (!Shell("command -v tmux >/dev/null 2>&1")) GTEST_SKIP() << "tmux is not installed";
+  test_support::TempFolder fixture("e2e-tmux-covered");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"while :; do echo be''hind; sleep 0.02; done\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("behind")) << tmux.Screen();
+  tmux.Keys("C-] n");  // the program's window to the front, over the whole console
+  ASSERT_TRUE(tmux.WaitForInsteadOf("Enter a File Spec:", "behind")) << tmux.Screen();
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(tmux.Screen().find("behind"), std::string::npos) << tmux.Screen();
+  tmux.Keys("C-] n");  // and back: the console shows again, whole
+  EXPECT_TRUE(tmux.WaitFor("behind")) << tmux.Screen();
+}
+
 // Closing the program's window is an end request, which bounds how long a busy program may take
 // to end; it must not end the consoles of programs that still run.
 TEST(FullScreenWindow, ClosingTheProgramsWindowLeavesRunningConsoles) {

@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "machine/terminal/console/console_screen.h"
 
+using machine::terminal::Cell;
 using machine::terminal::ConsoleScreen;
+using machine::terminal::kWideTail;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Sizes and chunk lengths come from the input's end, the bytes written from its start.
@@ -26,9 +29,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   if (screen.Columns() < ConsoleScreen::kMinColumns || screen.Rows() < 1) std::abort();
   if (screen.CursorLine() < 0 || screen.CursorLine() >= screen.Lines()) std::abort();
+  // Every line is as wide as the screen, and a right half follows a character's left half.
+  std::vector<Cell> scratch;
   for (int line = 0; line < screen.Lines(); ++line) {
-    for (int column = 0; column < screen.Columns(); ++column) {
-      if (screen.At(line, column).width > 2) std::abort();
+    const std::span<const Cell> cells = screen.Row(line, scratch);
+    if (cells.size() != static_cast<size_t>(screen.Columns())) std::abort();
+    for (size_t column = 0; column < cells.size(); ++column) {
+      if (cells[column].ch == kWideTail && (column == 0 || cells[column - 1].ch == kWideTail)) {
+        std::abort();
+      }
     }
   }
   return 0;

@@ -3,15 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace machine::terminal {
 namespace {
 
+Cell At(const ConsoleScreen& s, int line, int column) {
+  std::vector<Cell> scratch;
+  return s.Row(line, scratch)[static_cast<size_t>(column)];
+}
+
 std::string Line(const ConsoleScreen& s, int line) {
   std::string text;
-  for (int c = 0; c < s.Columns(); ++c) {
-    const ConsoleCell cell = s.At(line, c);
-    if (cell.width != 0) text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '#';
+  std::vector<Cell> scratch;
+  for (const Cell& cell : s.Row(line, scratch)) {
+    if (cell.ch != kWideTail) text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '#';
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
@@ -22,13 +28,12 @@ TEST(ConsoleScreen, CellsColoursWideCharactersAndTheScrollBack) {
   s.Feed(
       "\x1b[31;1mR\x1b[0m\xe4\xb8\xad"
       "a");
-  EXPECT_EQ(s.At(0, 0).foreground, 1);
-  EXPECT_TRUE(s.At(0, 0).bold);
-  EXPECT_EQ(s.At(0, 1).ch, U'\u4e2d');
-  EXPECT_EQ(s.At(0, 1).width, 2);
-  EXPECT_EQ(s.At(0, 2).width, 0) << "the wide character's right half";
-  EXPECT_EQ(s.At(0, 3).ch, U'a');
-  EXPECT_EQ(s.At(0, 3).foreground, -1);
+  EXPECT_EQ(At(s, 0, 0).foreground, 1);
+  EXPECT_EQ(At(s, 0, 0).style, Cell::kBold);
+  EXPECT_EQ(At(s, 0, 1).ch, U'\u4e2d');
+  EXPECT_EQ(At(s, 0, 2).ch, kWideTail) << "the wide character's right half";
+  EXPECT_EQ(At(s, 0, 3).ch, U'a');
+  EXPECT_EQ(At(s, 0, 3).foreground, -1);
 
   // Lines that leave the top are kept above the screen.
   s.Feed("\r\n2\r\n3\r\n4\r\n5");
@@ -104,6 +109,74 @@ TEST(ConsoleScreen, PasteIsBracketedWhereTheProgramAskedForIt) {
   EXPECT_EQ(sent, "\x1b[200~ab\x1b[201~");
 }
 
+// Every line as text, a cell with a look of its own followed by "*".
+std::vector<std::string> Everything(const ConsoleScreen& s) {
+  std::vector<std::string> lines;
+  std::vector<Cell> scratch;
+  for (int line = 0; line < s.Lines(); ++line) {
+    std::string text;
+    for (const Cell& cell : s.Row(line, scratch)) {
+      text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '#';
+      if (cell.style != 0 || cell.foreground != -1 || cell.background != -1) text += '*';
+    }
+    lines.push_back(text);
+  }
+  return lines;
+}
+
+// A flood of lines fed in large pieces leaves the scroll-back, the screen and the cursor as the
+// same bytes fed one at a time do.
+TEST(ConsoleScreen, AFloodOfLinesEndsAsLineByLine) {
+  std::string flood;
+  for (int i = 0; i < 40; ++i) flood += std::to_string(i * 7919) + "\r\n";
+  flood += std::string(10, 'w') + "\r\n\r\n";  // as wide as the screen; an empty line
+  for (int i = 0; i < 20; ++i) flood += "line " + std::to_string(i) + "\r\n";
+  const std::string tail = "part";
+  std::string more;
+  for (int i = 0; i < ConsoleScreen::kScrollBackLines + 100; ++i)
+    more += std::to_string(i) + "\r\n";
+  const std::vector<std::string> cases = {
+      "first\r\n" + flood + tail,
+      "\r\n\r\n\r\n\r\nabc\r" + flood,             // a row under the cursor not blank
+      "\r\n\r\n\r\n\r\n" + flood + "\x1b[31mred",  // then a look of its own
+      "\r\n\r\n\r\n\r\n" + flood + std::string(12, 'x') + "\r\n" + flood,  // a line wraps
+      "\x1b[2;3r\r\n\r\n\r\n\r\n" + flood,  // a scroll region: never the fast way
+      more,                                 // past the scroll-back's limit
+  };
+  for (const std::string& bytes : cases) {
+    ConsoleScreen whole(5, 10, nullptr), bytewise(5, 10, nullptr);
+    // Start at the bottom row, where a flood starts the fast way.
+    whole.Feed("\r\n\r\n\r\n\r\n");
+    bytewise.Feed("\r\n\r\n\r\n\r\n");
+    // In two pieces, the second starting inside a line, as reads from a pty come.
+    whole.Feed(std::string_view(bytes).substr(0, bytes.size() / 3));
+    whole.Feed(std::string_view(bytes).substr(bytes.size() / 3));
+    for (char c : bytes) bytewise.Feed(std::string_view(&c, 1));
+    EXPECT_EQ(Everything(whole), Everything(bytewise)) << bytes;
+    EXPECT_EQ(whole.Lines(), bytewise.Lines());
+    EXPECT_EQ(whole.CursorLine(), bytewise.CursorLine());
+    EXPECT_EQ(whole.CursorColumn(), bytewise.CursorColumn());
+  }
+}
+
+// A frame redraws the rows written since the last, and all of them once the lines move.
+TEST(ConsoleScreen, TellsTheRowsThatChanged) {
+  ConsoleScreen s(3, 10, nullptr);
+  s.Damage().Clear();
+  s.Feed("\x1b[2;1Hmiddle");
+  EXPECT_FALSE(s.Damage().Changed(0));
+  EXPECT_TRUE(s.Damage().Changed(1));
+  EXPECT_FALSE(s.Damage().Changed(2));
+  s.Damage().Clear();
+  s.Feed("\x1b[3;1H\r\n");  // the screen scrolls: a line goes to the scroll-back
+  EXPECT_EQ(s.Lines(), 4);
+  for (int line = 0; line < s.Lines(); ++line) EXPECT_TRUE(s.Damage().Changed(line)) << line;
+  s.Damage().Clear();
+  s.Feed("\x1b[1;1Htop");
+  EXPECT_TRUE(s.Damage().Changed(1)) << "the screen's first row, under one line kept";
+  EXPECT_FALSE(s.Damage().Changed(2));
+}
+
 // Output that crashed or hung libvterm 0.1.4 when it reached the library as it came.
 TEST(ConsoleScreen, OutputTheLibraryDoesNotSurviveIsKeptFromIt) {
   ConsoleScreen s(6, 10, nullptr);
@@ -123,9 +196,9 @@ TEST(ConsoleScreen, OutputTheLibraryDoesNotSurviveIsKeptFromIt) {
   s.Feed(
       "\r\n\xe6\x97\xa5\xe6\x97\xa5"
       "e");
-  EXPECT_EQ(s.At(s.CursorLine(), 0).ch, U'e');
-  EXPECT_EQ(s.At(s.CursorLine() - 1, 0).ch, U'\u65e5');
-  EXPECT_EQ(s.At(s.CursorLine() - 2, 0).ch, U'\u65e5');
+  EXPECT_EQ(At(s, s.CursorLine(), 0).ch, U'e');
+  EXPECT_EQ(At(s, s.CursorLine() - 1, 0).ch, U'\u65e5');
+  EXPECT_EQ(At(s, s.CursorLine() - 2, 0).ch, U'\u65e5');
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "machine/machine.h"
 #include "machine/terminal/console/consoles.h"
@@ -40,19 +41,18 @@ class ConsoleWindows : public ::testing::Test {
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!done()) {
       if (std::chrono::steady_clock::now() > deadline) return false;
-      EventLoop loop;
-      consoles_.AddSources(loop);
-      loop.Run(20);
+      consoles_.AddSources(loop_);
+      loop_.Run(20);
     }
     return true;
   }
 
   static std::string Text(const ConsoleScreen& screen) {
     std::string text;
+    std::vector<Cell> scratch;
     for (int line = 0; line < screen.Lines(); ++line) {
-      for (int column = 0; column < screen.Columns(); ++column) {
-        const char32_t ch = screen.At(line, column).ch;
-        text += ch < 0x80 ? static_cast<char>(ch) : '?';
+      for (const Cell& cell : screen.Row(line, scratch)) {
+        text += cell.ch < 0x80 ? static_cast<char>(cell.ch) : '?';
       }
       while (!text.empty() && text.back() == ' ') text.pop_back();
       text += '\n';
@@ -65,6 +65,7 @@ class ConsoleWindows : public ::testing::Test {
 
   Machine machine_;
   Consoles consoles_;
+  EventLoop loop_;  // kept from one wait to the next, as the desktop keeps it
 };
 
 TEST_F(ConsoleWindows, TheProgramRunsOnAPtyAndTypedKeysReachIt) {
@@ -116,6 +117,24 @@ TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
   consoles_.Close(consoles_.Ids().back());
   EXPECT_TRUE(child->Wait(5000));
   EXPECT_EQ(child->ExitCode(), 128u + SIGHUP);
+}
+
+// A console that goes leaves its pty's number free; the next console's pty, given that number,
+// is watched all the same.
+TEST_F(ConsoleWindows, ANewConsoleOnAClosedOnesNumberIsWatched) {
+  std::shared_ptr<win32::Child> first, second;
+  ConsoleWindow* w = Start("sh -c \"echo one; exec cat\"", first);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Shows(w, "one"));
+  const int fd = w->OutputFd();
+  consoles_.Close(consoles_.Ids().back());
+  ASSERT_TRUE(first->Wait(5000));
+  w = Start("sh -c \"sleep 0.2; echo two; exec cat\"", second);
+  ASSERT_NE(w, nullptr);
+  ASSERT_EQ(w->OutputFd(), fd) << "the lowest free number again";
+  EXPECT_TRUE(Shows(w, "two")) << Text(w->Screen());
+  consoles_.Close(consoles_.Ids().back());
+  EXPECT_TRUE(second->Wait(5000));
 }
 
 TEST_F(ConsoleWindows, NoPtyIsTheStartsFailure) {

@@ -177,3 +177,21 @@ TEST(ScreenModelTest, CaptionTurnsInactive) {
 }
 
 }  // namespace
+
+// A frame redraws the rows written since the last; a scroll moves them all.
+TEST(ScreenModel, TellsTheRowsThatChanged) {
+  ScreenModel s;
+  s.Create(5, 3, "t");
+  s.Damage().Clear();
+  s.Write("ab\rc");
+  EXPECT_TRUE(s.Damage().Changed(0));
+  EXPECT_TRUE(s.Damage().Changed(1));
+  EXPECT_FALSE(s.Damage().Changed(2));
+  s.Damage().Clear();
+  s.EraseBackTo(CellPos{0, 1});
+  EXPECT_TRUE(s.Damage().Changed(0));
+  EXPECT_TRUE(s.Damage().Changed(1));
+  s.Damage().Clear();
+  s.Write("\r\r\r");
+  EXPECT_TRUE(s.Damage().Changed(2)) << "the lines moved up";
+}

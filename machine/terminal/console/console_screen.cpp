@@ -5,10 +5,10 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <deque>
 #include <string>
 #include <vector>
 
+#include "machine/terminal/console/scroll_back.h"
 #include "machine/terminal/console/vt_guard.h"
 
 namespace machine::terminal {
@@ -30,21 +30,24 @@ int8_t ColourOf(const VTermScreen* screen, VTermColor colour, bool foreground) {
 // libvterm marks the right half of a wide character so.
 constexpr uint32_t kWideRightHalf = 0xFFFFFFFF;
 
-ConsoleCell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
-  ConsoleCell cell;
-  if (c.chars[0] == kWideRightHalf) {
-    cell.width = 0;
-    return cell;
-  }
+Cell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
+  if (c.chars[0] == kWideRightHalf) return Cell{.ch = kWideTail};
+  Cell cell;
   cell.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
   cell.mark = c.chars[0] == 0 ? 0 : static_cast<char32_t>(c.chars[1]);
-  cell.width = static_cast<uint8_t>(std::clamp<int>(c.width, 0, 2));
-  cell.bold = c.attrs.bold;
-  cell.underline = c.attrs.underline != 0;
-  cell.reverse = c.attrs.reverse;
+  cell.style = static_cast<uint8_t>((c.attrs.bold ? Cell::kBold : 0) |
+                                    (c.attrs.underline != 0 ? Cell::kUnderline : 0) |
+                                    (c.attrs.reverse ? Cell::kReverse : 0));
   cell.foreground = ColourOf(screen, c.fg, true);
   cell.background = ColourOf(screen, c.bg, false);
   return cell;
+}
+
+// A cell that reads as Cell{}: a blank without a look of its own.
+bool Blank(const VTermScreenCell& c) {
+  return (c.chars[0] == 0 || (c.chars[0] == ' ' && c.chars[1] == 0)) && !c.attrs.bold &&
+         c.attrs.underline == 0 && !c.attrs.reverse && VTERM_COLOR_IS_DEFAULT_FG(&c.fg) &&
+         VTERM_COLOR_IS_DEFAULT_BG(&c.bg);
 }
 
 }  // namespace
@@ -53,7 +56,9 @@ struct ConsoleScreen::Impl {
   VTerm* vt = nullptr;
   VTermScreen* screen = nullptr;
   std::function<void(std::string_view)> toProgram;
-  std::deque<std::vector<ConsoleCell>> scrollBack;
+  ScrollBack scrollBack{kScrollBackLines};
+  std::vector<Cell> pushed;  // the line being pushed, in cells
+  RowDamage damage;
   bool cursorVisible = true;
   bool altScreen = false;
   int mouseMode = VTERM_PROP_MOUSE_NONE;
@@ -67,13 +72,42 @@ struct ConsoleScreen::Impl {
     guard.SetColumns(columns);
   }
 
+  int Kept() const { return static_cast<int>(scrollBack.Size()); }
+
+  // What the program wrote has been plain ASCII text and CR LF line ends from the start, so the
+  // terminal's state is its first one: no scroll region, no alternate screen, no pen, no modes.
+  bool plain = true;
+  std::vector<std::string_view> lines;  // the complete lines of a flood
+
+  void Write(std::string_view bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
+  std::span<const Cell> ScreenRow(int row, std::vector<Cell>& scratch) const {
+    scratch.resize(static_cast<size_t>(columns));
+    for (int column = 0; column < columns; ++column) {
+      VTermScreenCell cell;
+      scratch[static_cast<size_t>(column)] =
+          vterm_screen_get_cell(screen, VTermPos{row, column}, &cell) ? CellOf(screen, cell)
+                                                                      : Cell{};
+    }
+    return scratch;
+  }
+  void WritePlain(std::string_view text);
+  // The cursor at the start of the bottom row, and nothing on that row.
+  bool AtBlankBottom() const;
+
   static int PushLine(int cols, const VTermScreenCell* cells, void* user) {
     auto& m = *static_cast<Impl*>(user);
-    std::vector<ConsoleCell> line;
-    line.reserve(static_cast<size_t>(cols));
-    for (int i = 0; i < cols; ++i) line.push_back(CellOf(m.screen, cells[i]));
-    m.scrollBack.push_back(std::move(line));
-    if (m.scrollBack.size() > kScrollBackLines) m.scrollBack.pop_front();
+    int used = cols;
+    while (used > 0 && Blank(cells[used - 1])) --used;  // the scroll-back drops them anyway
+    m.pushed.resize(static_cast<size_t>(used));
+    for (int i = 0; i < used; ++i) m.pushed[static_cast<size_t>(i)] = CellOf(m.screen, cells[i]);
+    m.scrollBack.Push(m.pushed);
+    m.damage.MarkAll();  // every line under the view moved
+    return 1;
+  }
+
+  static int Damage(VTermRect rect, void* user) {
+    auto& m = *static_cast<Impl*>(user);
+    m.damage.MarkRange(m.Kept() + rect.start_row, m.Kept() + rect.end_row);
     return 1;
   }
 
@@ -101,9 +135,12 @@ ConsoleScreen::ConsoleScreen(int rows, int columns, std::function<void(std::stri
   vterm_output_set_callback(m.vt, &Impl::Output, &m);
   m.screen = vterm_obtain_screen(m.vt);
   static const VTermScreenCallbacks callbacks = {
-      nullptr, nullptr, nullptr, &Impl::SetProperty, nullptr, nullptr, &Impl::PushLine, nullptr,
+      &Impl::Damage, nullptr, nullptr,         &Impl::SetProperty,
+      nullptr,       nullptr, &Impl::PushLine, nullptr,
   };
   vterm_screen_set_callbacks(m.screen, &callbacks, &m);
+  // A row's damage is told once the writing leaves it, not cell by cell.
+  vterm_screen_set_damage_merge(m.screen, VTERM_DAMAGE_ROW);
   vterm_screen_enable_altscreen(m.screen, 1);
   vterm_screen_reset(m.screen, 1);
 }
@@ -116,13 +153,84 @@ void ConsoleScreen::Feed(std::string_view bytes) {
   Impl& m = *impl_;
   m.guarded.clear();
   m.guard.Filter(bytes, m.guarded);
-  vterm_input_write(m.vt, m.guarded.data(), m.guarded.size());
+  std::string_view rest = m.guarded;
+  if (m.plain) {
+    const size_t end =
+        std::find_if(rest.begin(), rest.end(),
+                     [](char c) { return (c < 0x20 || c > 0x7E) && c != '\r' && c != '\n'; }) -
+        rest.begin();
+    m.WritePlain(rest.substr(0, end));
+    rest.remove_prefix(end);
+    m.plain = rest.empty();
+  }
+  m.Write(rest);
+  vterm_screen_flush_damage(m.screen);
+}
+
+// A flood of short lines from the bottom row on: of k lines, all but the last rows - 1 would
+// only pass over the screen on their way to the scroll-back, one scroll of the whole screen
+// each. They go to the scroll-back at once instead, after the rows above the cursor that they
+// would have pushed out, and the screen is written afresh with the last of them: the same
+// scroll-back, screen and cursor as libvterm would have made of every one of them.
+void ConsoleScreen::Impl::WritePlain(std::string_view text) {
+  if (!AtBlankBottom()) {  // the line the cursor is on ends the usual way
+    const size_t end = text.find("\r\n");
+    if (end == std::string_view::npos) return Write(text);
+    Write(text.substr(0, end + 2));
+    text.remove_prefix(end + 2);
+    if (!AtBlankBottom()) return Write(text);
+  }
+  lines.clear();
+  size_t at = 0;
+  while (true) {
+    const size_t cr = text.find_first_of("\r\n", at);
+    if (cr == std::string_view::npos || cr + 1 >= text.size() || text[cr] != '\r' ||
+        text[cr + 1] != '\n' || cr - at > static_cast<size_t>(columns)) {
+      break;
+    }
+    lines.push_back(text.substr(at, cr - at));
+    at = cr + 2;
+  }
+  const size_t onScreen = static_cast<size_t>(rows - 1);
+  if (lines.size() < 2 * onScreen + 1) return Write(text);
+  const size_t passing = lines.size() - onScreen;
+  // Those that would fall off the scroll-back's top at once are not kept at all.
+  const size_t pushed = onScreen + passing;
+  size_t dropped = pushed > kScrollBackLines ? pushed - kScrollBackLines : 0;
+  std::vector<Cell> row;
+  for (int r = 0; r + 1 < rows; ++r) {
+    if (dropped > 0) {
+      --dropped;
+    } else {
+      scrollBack.Push(ScreenRow(r, row));
+    }
+  }
+  for (size_t i = dropped; i < passing; ++i) scrollBack.PushText(lines[i]);
+  Write("\x1b[H\x1b[2J");
+  const char* last = lines[passing].data();
+  Write(std::string_view(last, static_cast<size_t>(text.data() + at - last)));
+  damage.MarkAll();
+  Write(text.substr(at));
+}
+
+bool ConsoleScreen::Impl::AtBlankBottom() const {
+  VTermPos cursor;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt), &cursor);
+  if (cursor.row != rows - 1 || cursor.col != 0 || columns < 2) return false;
+  for (int column = 0; column < columns; ++column) {
+    VTermScreenCell cell;
+    if (!vterm_screen_get_cell(screen, VTermPos{rows - 1, column}, &cell) || !Blank(cell)) {
+      return false;
+    }
+  }
+  return true;
 }
 
 void ConsoleScreen::Resize(int rows, int columns) {
   Impl& m = *impl_;
   m.SetSize(rows, columns);
   vterm_set_size(m.vt, m.rows, m.columns);
+  m.damage.MarkAll();
   // libvterm keeps a scrolling region that no longer fits and later scrolls by a negative
   // count; the region goes back to the whole screen, as tmux does on a resize, and the cursor
   // stays where it was (DECSTBM homes it).
@@ -140,26 +248,24 @@ int ConsoleScreen::Columns() const {
   return impl_->columns;
 }
 int ConsoleScreen::Lines() const {
-  return static_cast<int>(impl_->scrollBack.size()) + impl_->rows;
+  return impl_->Kept() + impl_->rows;
 }
 
-ConsoleCell ConsoleScreen::At(int line, int column) const {
+std::span<const Cell> ConsoleScreen::Row(int line, std::vector<Cell>& scratch) const {
   const Impl& m = *impl_;
-  const int kept = static_cast<int>(m.scrollBack.size());
-  if (line < kept) {
-    const std::vector<ConsoleCell>& cells = m.scrollBack[static_cast<size_t>(line)];
-    return column < static_cast<int>(cells.size()) ? cells[static_cast<size_t>(column)]
-                                                   : ConsoleCell{};
-  }
-  VTermScreenCell cell;
-  if (!vterm_screen_get_cell(m.screen, VTermPos{line - kept, column}, &cell)) return ConsoleCell{};
-  return CellOf(m.screen, cell);
+  const int kept = m.Kept();
+  if (line < kept) return m.scrollBack.Row(static_cast<size_t>(line), m.columns, scratch);
+  return m.ScreenRow(line - kept, scratch);
+}
+
+RowDamage& ConsoleScreen::Damage() {
+  return impl_->damage;
 }
 
 int ConsoleScreen::CursorLine() const {
   VTermPos pos;
   vterm_state_get_cursorpos(vterm_obtain_state(impl_->vt), &pos);
-  return static_cast<int>(impl_->scrollBack.size()) + pos.row;
+  return impl_->Kept() + pos.row;
 }
 
 int ConsoleScreen::CursorColumn() const {
@@ -227,9 +333,11 @@ void ConsoleScreen::Paste(std::string_view text) {
 
 std::string ConsoleScreen::Text(int line, int from, int to) const {
   std::string text;
-  for (int column = from; column < std::min(to, Columns()); ++column) {
-    const ConsoleCell cell = At(line, column);
-    if (cell.width == 0) continue;
+  std::vector<Cell> scratch;
+  const std::span<const Cell> cells = Row(line, scratch);
+  for (int column = std::max(from, 0); column < std::min(to, Columns()); ++column) {
+    const Cell& cell = cells[static_cast<size_t>(column)];
+    if (cell.ch == kWideTail) continue;
     text::AppendUtf8(text, cell.ch);
     if (cell.mark != 0) text::AppendUtf8(text, cell.mark);
   }

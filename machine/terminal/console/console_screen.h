@@ -4,25 +4,18 @@
 // so the window's view reads one buffer: the scroll-back lines, then the screen's rows.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "machine/terminal/desktop/input_event.h"
+#include "machine/terminal/window/cell.h"
+#include "machine/terminal/window/row_damage.h"
 
 namespace machine::terminal {
 
-struct ConsoleCell {
-  char32_t ch = U' ';
-  char32_t mark = 0;  // a combining mark on it, or 0
-  uint8_t width = 1;  // 2 for a wide character; the cell after it has width 0
-  bool bold = false, underline = false, reverse = false;
-  int8_t foreground = -1, background = -1;  // the eight ANSI colours, -1 the default
-};
-
-class ConsoleScreen {
+class ConsoleScreen final : public CellRows {
  public:
   // `toProgram` receives what the keys typed send, and the terminal's answers to queries.
   ConsoleScreen(int rows, int columns, std::function<void(std::string_view)> toProgram);
@@ -36,10 +29,11 @@ class ConsoleScreen {
   void Resize(int rows, int columns);
 
   int Rows() const;
-  int Columns() const;
+  int Columns() const override;
   // Scroll-back lines plus the screen's rows.
-  int Lines() const;
-  ConsoleCell At(int line, int column) const;
+  int Lines() const override;
+  std::span<const Cell> Row(int line, std::vector<Cell>& scratch) const override;
+  RowDamage& Damage() override;
   int CursorLine() const;
   int CursorColumn() const;
   bool CursorVisible() const;

@@ -28,20 +28,23 @@ bool ConsoleWindow::EndedSilently() const {
 }
 
 void ConsoleWindow::ReadOutput() {
-  char buffer[16384];
-  size_t budget = kReadBudget;
-  while (outputOpen_ && budget > 0) {
-    const ssize_t n = read(pty_.master.Get(), buffer, std::min(sizeof buffer, budget));
+  // A read from a pty gives a few KiB at most; a turn's reads, up to the budget, are gathered
+  // into one feed, as the screen takes a flood of lines the faster the more of it comes at once.
+  char buffer[kReadBudget];
+  size_t used = 0;
+  while (outputOpen_ && used < sizeof buffer) {
+    const ssize_t n = read(pty_.master.Get(), buffer + used, sizeof buffer - used);
     if (n > 0) {
-      wrote_ = news_ = true;
-      budget -= static_cast<size_t>(n);
-      screen_.Feed(std::string_view(buffer, static_cast<size_t>(n)));
+      used += static_cast<size_t>(n);
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) return;
+    if (n < 0 && errno == EAGAIN) break;
     outputOpen_ = false;  // EIO: every holder of the slave side has closed it
   }
+  if (used == 0) return;
+  wrote_ = news_ = true;
+  screen_.Feed(std::string_view(buffer, used));
 }
 
 void ConsoleWindow::SendInput() {

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 
@@ -26,7 +27,7 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
   window->Started(spawned.pid);
   lastStart_.clear();
   const WindowId id = nextId_++;
-  windows_.emplace(id, std::move(window));
+  windows_.emplace_back(id, std::move(window));
   std::weak_ptr<Consoles*> self = self_;
   return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
                                const std::shared_ptr<Consoles*> consoles = self.lock();
@@ -43,6 +44,8 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
 }
 
 void Consoles::AddSources(EventLoop& loop) {
+  for (int fd : closed_) loop.Forget(fd);
+  closed_.clear();
   hangUps_.KillOverdue();
   for (auto& [id, window] : windows_) {
     ConsoleWindow* w = window.get();
@@ -82,26 +85,31 @@ const DesktopConsole* Consoles::Console(WindowId id) const {
   return Find(id);
 }
 
-const ConsoleScreen* Consoles::ScreenOf(WindowId id) const {
+ConsoleScreen* Consoles::ScreenOf(WindowId id) {
   if (trace_ && id == traceId_) return &trace_->Screen();
-  const ConsoleWindow* w = Find(id);
+  ConsoleWindow* w = Find(id);
   return w == nullptr ? nullptr : &w->Screen();
 }
 
 ConsoleWindow* Consoles::Find(WindowId id) {
-  const auto it = windows_.find(id);
-  return it == windows_.end() ? nullptr : it->second.get();
+  const auto it = std::lower_bound(windows_.begin(), windows_.end(), id,
+                                   [](const auto& w, WindowId key) { return w.first < key; });
+  return it == windows_.end() || it->first != id ? nullptr : it->second.get();
 }
 
 const ConsoleWindow* Consoles::Find(WindowId id) const {
-  const auto it = windows_.find(id);
-  return it == windows_.end() ? nullptr : it->second.get();
+  const auto it = std::lower_bound(windows_.begin(), windows_.end(), id,
+                                   [](const auto& w, WindowId key) { return w.first < key; });
+  return it == windows_.end() || it->first != id ? nullptr : it->second.get();
 }
 
 void Consoles::Close(WindowId id) {
   if (trace_ && id == traceId_) trace_.reset();
-  if (ConsoleWindow* w = Find(id)) hangUps_.HangUp(w->Group());
-  windows_.erase(id);
+  if (ConsoleWindow* w = Find(id)) {
+    hangUps_.HangUp(w->Group());
+    if (w->OutputFd() >= 0) closed_.push_back(w->OutputFd());
+  }
+  std::erase_if(windows_, [id](const auto& w) { return w.first == id; });
 }
 
 void Consoles::HangUpAll() {

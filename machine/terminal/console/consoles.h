@@ -5,9 +5,9 @@
 #pragma once
 
 #include <chrono>
-#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "machine/terminal/console/console_window.h"
@@ -41,7 +41,7 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   // The window of the relay trace's live view, with an id of its own.
   std::shared_ptr<TraceWindow> OpenTrace();
   // The screen a window shows: a console's or the trace's.
-  const ConsoleScreen* ScreenOf(WindowId id) const;
+  ConsoleScreen* ScreenOf(WindowId id);
   std::vector<WindowId> Ids() const override;
   DesktopConsole* Console(WindowId id) override;
   const DesktopConsole* Console(WindowId id) const override;
@@ -56,7 +56,9 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   static constexpr WindowId kFirstId = 1;  // below it: the program's own window
 
  private:
-  std::map<WindowId, std::unique_ptr<ConsoleWindow>> windows_;
+  // By id, which grows with every start: a frame looks every window up several times.
+  std::vector<std::pair<WindowId, std::unique_ptr<ConsoleWindow>>> windows_;
+  std::vector<int> closed_;  // the ptys of windows gone since the last wait, for it to forget
   WindowId nextId_ = kFirstId;
   std::string lastStart_;
   std::shared_ptr<TraceWindow> trace_;

@@ -1,22 +1,102 @@
 #include "machine/terminal/console/event_loop.h"
 
 #include <poll.h>
+#include <sys/epoll.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 namespace machine::terminal {
+namespace {
+
+uint32_t EpollEvents(short events) {
+  return ((events & POLLIN) ? EPOLLIN : 0u) | ((events & POLLOUT) ? EPOLLOUT : 0u) |
+         ((events & POLLPRI) ? EPOLLPRI : 0u);
+}
+
+short PollEvents(uint32_t events) {
+  return static_cast<short>(
+      ((events & EPOLLIN) ? POLLIN : 0) | ((events & EPOLLOUT) ? POLLOUT : 0) |
+      ((events & EPOLLPRI) ? POLLPRI : 0) | ((events & EPOLLERR) ? POLLERR : 0) |
+      ((events & EPOLLHUP) ? POLLHUP : 0));
+}
+
+}  // namespace
+
+EventLoop::EventLoop() : epoll_(epoll_create1(EPOLL_CLOEXEC)) {}
+
+EventLoop::~EventLoop() {
+  if (epoll_ >= 0) close(epoll_);
+}
 
 void EventLoop::Add(int fd, short events, Handler handler) {
   if (fd >= 0) sources_.push_back(Source{fd, events, std::move(handler)});
 }
 
-bool EventLoop::Run(int timeoutMs) {
-  std::vector<Source> sources = std::move(sources_);
-  sources_.clear();
+void EventLoop::Forget(int fd) {
+  if (watched_.erase(fd) > 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+bool EventLoop::Watch(const std::vector<Source>& sources) {
+  ++turn_;
+  bool all = true;
+  for (const Source& s : sources) {
+    epoll_event event{};
+    event.events = EpollEvents(s.events);
+    event.data.fd = s.fd;
+    const auto it = watched_.find(s.fd);
+    if (it != watched_.end() && it->second.events == event.events) {
+      it->second.turn = turn_;
+      continue;
+    }
+    const bool known = it != watched_.end();
+    int result = epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, s.fd, &event);
+    if (result != 0 && errno == (known ? ENOENT : EEXIST)) {
+      result = epoll_ctl(epoll_, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, s.fd, &event);
+    }
+    if (result != 0) {
+      if (known) watched_.erase(it);
+      all = false;
+      continue;
+    }
+    watched_[s.fd] = Watched{event.events, turn_};
+  }
+  for (auto it = watched_.begin(); it != watched_.end();) {
+    if (it->second.turn == turn_) {
+      ++it;
+      continue;
+    }
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, it->first, nullptr);
+    it = watched_.erase(it);
+  }
+  return all;
+}
+
+bool EventLoop::Poll(const std::vector<Source>& sources, int timeoutMs) {
   std::vector<pollfd> fds;
   fds.reserve(sources.size());
   for (const Source& s : sources) fds.push_back(pollfd{s.fd, s.events, 0});
   if (poll(fds.data(), fds.size(), timeoutMs) <= 0) return false;
   for (size_t i = 0; i < fds.size(); ++i) {
     if (fds[i].revents != 0) sources[i].handler(fds[i].revents);
+  }
+  return true;
+}
+
+bool EventLoop::Run(int timeoutMs) {
+  std::vector<Source> sources = std::move(sources_);
+  sources_.clear();
+  if (!Watch(sources)) return Poll(sources, timeoutMs);
+  std::vector<epoll_event> ready(sources.empty() ? 1 : sources.size());
+  const int n = epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()), timeoutMs);
+  if (n <= 0) return false;
+  for (int k = 0; k < n; ++k) {
+    const int fd = ready[static_cast<size_t>(k)].data.fd;
+    for (const Source& s : sources) {
+      if (s.fd != fd) continue;
+      s.handler(PollEvents(ready[static_cast<size_t>(k)].events));
+      break;
+    }
   }
   return true;
 }

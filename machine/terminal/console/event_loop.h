@@ -1,9 +1,13 @@
 // One wait over everything the desktop answers to: terminal input, every console's pty, the
 // machine's children and the end watch. Sources are given afresh for each wait, so that a pty
-// that has closed or a window that has gone simply is not given again.
+// that has closed or a window that has gone simply is not given again. The kernel keeps the set
+// watched from one wait to the next (epoll), so a wait costs what is ready and what changed,
+// not every source there is: fifty idle consoles cost a key nothing.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 namespace machine::terminal {
@@ -12,10 +16,19 @@ class EventLoop {
  public:
   using Handler = std::function<void(short revents)>;
 
-  // Ignored when `fd` is negative.
+  EventLoop();
+  ~EventLoop();
+  EventLoop(const EventLoop&) = delete;
+  EventLoop& operator=(const EventLoop&) = delete;
+
+  // For the next wait, with poll's events; ignored when `fd` is negative.
   void Add(int fd, short events, Handler handler);
+  // `fd` closes (or has closed): its number may come back for another file, which is then
+  // watched anew.
+  void Forget(int fd);
   // Waits up to `timeoutMs` (-1: without limit) until a source is ready, runs the handlers of
-  // those that are, and forgets every source. False when the wait was interrupted or timed out.
+  // those that are (with poll's revents), and forgets the sources given. False when the wait was
+  // interrupted or timed out.
   bool Run(int timeoutMs);
 
  private:
@@ -24,7 +37,19 @@ class EventLoop {
     short events;
     Handler handler;
   };
+  struct Watched {
+    uint32_t events = 0;
+    uint64_t turn = 0;  // the last wait it was given for
+  };
+  // Brings the kernel's set to the sources given; false when it cannot watch one of them (a
+  // regular file, or no epoll at all), which poll then waits for.
+  bool Watch(const std::vector<Source>& sources);
+  static bool Poll(const std::vector<Source>& sources, int timeoutMs);
+
+  int epoll_ = -1;
   std::vector<Source> sources_;
+  std::unordered_map<int, Watched> watched_;
+  uint64_t turn_ = 0;
 };
 
 }  // namespace machine::terminal

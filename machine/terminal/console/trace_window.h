@@ -19,6 +19,7 @@ class TraceWindow final : public DesktopConsole {
 
   // Lines as the trace writes them, LF ending each; a control character shows as '?'.
   void Feed(std::string_view lines);
+  ConsoleScreen& Screen() { return screen_; }
   const ConsoleScreen& Screen() const { return screen_; }
 
   Extent BufferExtent() const override;

@@ -10,43 +10,111 @@
 
 namespace machine::terminal {
 
+CellRows* CursesFrontEnd::Impl::RowsOf(WindowId id) {
+  if (id == kProgram) return screen;
+  return consoles.ScreenOf(id);
+}
+
+CursesFrontEnd::Impl::Scene CursesFrontEnd::Impl::SceneNow() const {
+  const WindowManager& wm = desktop.Windows();
+  Scene now;
+  now.columns = desktop.Columns();
+  now.rows = desktop.Rows();
+  for (const Placement& p : wm.ZOrder()) {
+    if (!p.minimised) now.frames.emplace_back(p.id, wm.FrameOf(p, now.columns, now.rows));
+  }
+  const Desktop::Menu& menu = desktop.OpenMenu();
+  if (const Placement* p = wm.Find(menu.id)) {
+    now.menu = LayOutSystemMenu(desktop.LayoutOf(*p).frame, desktop.SystemMenuOf(menu.id),
+                                now.columns, now.rows);
+    if (menu.edit) now.editMenu = LayOutEditMenu(now.menu, now.columns, now.rows);
+  }
+  if (const Dialog* d = desktop.ShownDialog()) {
+    now.dialog = LayOutDialog(d->text, d->caption, d->set, now.columns, now.rows).frame;
+  }
+  now.selection = desktop.SelectionOnScreen();
+  return now;
+}
+
 void CursesFrontEnd::Impl::Paint() {
   if (term == nullptr) return;
-  if (desktop.TakeRedraw()) clearok(curscr, TRUE);
+  if (desktop.TakeRedraw()) {
+    clearok(curscr, TRUE);
+    sceneDrawn = false;
+  }
   const WindowManager& wm = desktop.Windows();
   const int columns = desktop.Columns(), rows = desktop.Rows();
-  painter.Desktop(columns, rows);
+  // Layers: the windows by their place in the z-order, then what lies over them all.
+  constexpr int kMenuLayer = 30000, kDialogLayer = 30001, kTaskBarLayer = 30002;
+  Scene now = SceneNow();
+  const bool everything = !sceneDrawn || now != scene;
+  if (everything) {
+    cover.Reset(columns, rows);
+    for (size_t i = 0; i < now.frames.size(); ++i) {
+      cover.Cover(now.frames[i].second, static_cast<int>(i));
+    }
+    cover.Cover(now.menu, kMenuLayer);
+    cover.Cover(now.editMenu, kMenuLayer);
+    cover.Cover(now.dialog, kDialogLayer);
+    cover.Cover(Rect{0, rows - 1, columns, 1}, kTaskBarLayer);
+    werase(stdscr);
+    painter.Clip(&cover, CoverMap::kDesktop);
+    painter.Desktop(columns, rows);
+    drawn.clear();
+    scene = std::move(now);
+    sceneDrawn = true;
+  }
   const WindowId focused = wm.Focused();
+  int layer = 0;
   for (const Placement& p : wm.ZOrder()) {
     if (p.minimised) continue;
-    const WindowLayout l = desktop.LayoutOf(p);
+    const Rect& frame = scene.frames[static_cast<size_t>(layer)].second;
+    painter.Clip(&cover, layer++);
+    CellRows* buffer = RowsOf(p.id);
+    if (buffer == nullptr) continue;
     const Extent e = desktop.ExtentOf(p.id);
-    painter.Frame(l,
-                  {desktop.CaptionOf(p.id), p.id == focused, desktop.Finished(p.id), p.maximised,
-                   e.lines, e.columns},
-                  p.view);
-    if (p.id == kProgram) {
-      painter.Client(*screen, l.client, p.view);
-    } else if (const ConsoleScreen* s = consoles.ScreenOf(p.id)) {
-      painter.Client(*s, l.client, p.view);
+    std::string caption = desktop.CaptionOf(p.id);
+    const bool finished = desktop.Finished(p.id);
+    const auto [before, fresh] = drawn.try_emplace(p.id);
+    Drawn& was = before->second;
+    const bool whole = fresh || was.view != p.view;
+    const bool newLook = whole || was.caption != caption || was.focused != (p.id == focused) ||
+                         was.finished != finished || was.maximised != p.maximised ||
+                         was.lines != e.lines || was.columns != e.columns;
+    RowDamage& damage = buffer->Damage();
+    if (!newLook && !damage.Any()) continue;
+    const WindowLayout l = LayOut(frame);
+    if (newLook) {
+      was = Drawn{std::move(caption), p.id == focused, finished, p.maximised, e.lines,
+                  e.columns,          p.view};
+      painter.Frame(l, {was.caption, was.focused, finished, p.maximised, e.lines, e.columns},
+                    p.view);
     }
+    painter.Client(*buffer, l.client, p.view, whole ? nullptr : &damage);
+    damage.Clear();
   }
-  const Desktop::TaskBar bar = desktop.TaskBarLayout();
+  painter.Clip(nullptr, 0);
+  Desktop::TaskBar bar = desktop.TaskBarLayout();
   size_t focusedButton = bar.ids.size();
   for (size_t i = 0; i < bar.ids.size(); ++i)
     if (bar.ids[i] == focused) focusedButton = i;
-  painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
-  painter.Notice(bar.more, bar.moreText);
-  painter.Notice(bar.noticeAt, bar.notice);
-  if (const std::optional<Rect> selected = desktop.SelectionOnScreen()) painter.Invert(*selected);
+  if (everything || focusedButton != barFocusDrawn || bar.ids != barDrawn.ids ||
+      bar.buttons != barDrawn.buttons || bar.labels != barDrawn.labels ||
+      bar.more != barDrawn.more || bar.moreText != barDrawn.moreText ||
+      bar.noticeAt != barDrawn.noticeAt || bar.notice != noticeDrawn) {
+    painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
+    painter.Notice(bar.more, bar.moreText);
+    painter.Notice(bar.noticeAt, bar.notice);
+    noticeDrawn = bar.notice;
+    barFocusDrawn = focusedButton;
+    barDrawn = std::move(bar);
+  }
+  if (scene.selection) painter.Invert(*scene.selection);
   const Desktop::Menu& menu = desktop.OpenMenu();
   if (const Placement* p = wm.Find(menu.id)) {
-    const MenuItems items = desktop.SystemMenuOf(menu.id);
-    const Rect box = LayOutSystemMenu(desktop.LayoutOf(*p).frame, items, columns, rows);
-    painter.Menu(box, items, p->maximised, p->minimised, menu.focus);
+    painter.Menu(scene.menu, desktop.SystemMenuOf(menu.id), p->maximised, p->minimised, menu.focus);
     if (menu.edit) {
-      painter.Menu(LayOutEditMenu(box, columns, rows), kEditMenu, p->maximised, p->minimised,
-                   menu.editFocus);
+      painter.Menu(scene.editMenu, kEditMenu, p->maximised, p->minimised, menu.editFocus);
     }
   }
   if (const Dialog* d = desktop.ShownDialog()) {

@@ -8,19 +8,25 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include "machine/signals/end_watch.h"
 #include "machine/terminal/console/consoles.h"
+#include "machine/terminal/console/event_loop.h"
 #include "machine/terminal/curses/curses_front_end.h"
 #include "machine/terminal/curses/curses_painter.h"
 #include "machine/terminal/curses/host_terminal_guard.h"
 #include "machine/terminal/curses/interrupt_key.h"
 #include "machine/terminal/curses/key_decoder.h"
 #include "machine/terminal/curses/resume_watch.h"
+#include "machine/terminal/desktop/cover_map.h"
 #include "machine/terminal/desktop/desktop.h"
 #include "machine/terminal/window/line_history.h"
 #include "machine/terminal/window/screen_model.h"
@@ -44,6 +50,7 @@ struct CursesFrontEnd::Impl {
   SCREEN* term = nullptr;
   Painter painter;
   terminal::Consoles consoles;
+  EventLoop loop;
   Desktop desktop;
   KeyDecoder decoder{true};
 
@@ -101,6 +108,32 @@ struct CursesFrontEnd::Impl {
   void Pump();
 
   // --- drawing (curses_desktop.cpp)
+  // What the last frame drew, so that a frame draws only what changed since: the whole screen
+  // once what covers what has changed, else each window's frame when its look or view changed
+  // and the rows of its buffer that changed, each clipped to the cells it shows in.
+  struct Scene {
+    std::vector<std::pair<WindowId, Rect>> frames;  // the windows shown, back to front
+    Rect menu, editMenu, dialog;
+    std::optional<Rect> selection;
+    int columns = 0, rows = 0;
+    friend bool operator==(const Scene&, const Scene&) = default;
+  };
+  struct Drawn {
+    std::string caption;
+    bool focused = false, finished = false, maximised = false;
+    int lines = 0, columns = 0;
+    View view;
+  };
+  Scene scene;
+  bool sceneDrawn = false;  // false: the next frame draws everything
+  CoverMap cover;
+  std::map<WindowId, Drawn> drawn;
+  Desktop::TaskBar barDrawn;
+  std::string noticeDrawn;
+  size_t barFocusDrawn = 0;
+
+  Scene SceneNow() const;
+  CellRows* RowsOf(WindowId id);
   void Paint();
 };
 

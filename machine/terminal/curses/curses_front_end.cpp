@@ -101,6 +101,7 @@ void CursesFrontEnd::Impl::StartScreen() {
   resumeWatch.emplace();
   resumesSeen = resumeWatch->Resumes();
   painter.Start(utf8);
+  sceneDrawn = false;
   guard->SetResetSequence(ResetSequence());
   resizesSeen = ends->Resizes();
   desktop.SetScreenSize(COLS, LINES);
@@ -160,7 +161,6 @@ void CursesFrontEnd::Impl::ReadTerminal() {
 }
 
 void CursesFrontEnd::Impl::RunEvents(int timeoutMs) {
-  EventLoop loop;
   if (!hostGone) {
     loop.Add(STDIN_FILENO, POLLIN, [this](short revents) {
       if (revents & POLLIN) {

@@ -72,6 +72,13 @@ int Painter::Glyph(int y, int x, char32_t ch, char32_t mark, int width, int room
     text[1] = static_cast<wchar_t>(mark);
   }
   cchar_t cell;
+  const bool left = Visible(y, x), right = width == 2 && Visible(y, x + 1);
+  if (width == 2 && left != right) {  // half of it covered: the half in view is a blank
+    setcchar(&cell, L" ", attr, pair, nullptr);
+    mvadd_wch(y, left ? x : x + 1, &cell);
+    return width;
+  }
+  if (!left) return width;
   setcchar(&cell, text, attr, pair, nullptr);
   mvadd_wch(y, x, &cell);
   if (width == 2 && text[0] != static_cast<wchar_t>(ch)) {
@@ -79,6 +86,10 @@ int Painter::Glyph(int y, int x, char32_t ch, char32_t mark, int width, int room
     mvadd_wch(y, x + 1, &cell);
   }
   return width;
+}
+
+void Painter::Put(int y, int x, unsigned long ch) {
+  if (Visible(y, x)) mvaddch(y, x, static_cast<chtype>(ch));
 }
 
 void Painter::Fill(int y, int x, int width, unsigned attr, short pair) {
@@ -102,7 +113,7 @@ void Painter::Desktop(int columns, int rows) {
     if (color_) {
       Fill(y, 0, columns, A_NORMAL, kDesktop);
     } else {
-      mvhline(y, 0, ACS_CKBOARD, columns);
+      for (int x = 0; x < columns; ++x) Put(y, x, ACS_CKBOARD);
     }
   }
 }
@@ -130,61 +141,48 @@ void Painter::Frame(const WindowLayout& l, const FrameLook& look, View view) {
   HorizontalBar(l.horizontalBar,
                 ThumbOf(l.horizontalBar.width - 2, look.columns, c.width, view.left));
   attrset(COLOR_PAIR(color_ ? kBar : kPlain));
-  mvaddch(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
+  Put(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
   attrset(A_NORMAL);
 }
 
-void Painter::Client(const ScreenModel& screen, const Rect& c, View view) {
-  // The buffer's cells under the view; blanks past the buffer's right or bottom edge.
+void Painter::Client(const CellRows& rows, const Rect& c, View view, const RowDamage* changed) {
+  // Blanks past the buffer's right or bottom edge.
+  const int lines = rows.Lines(), columns = rows.Columns();
   for (int r = 0; r < c.height; ++r) {
-    const int row = view.top + r;
+    const int line = view.top + r;
+    if (changed != nullptr && !changed->Changed(line)) continue;
+    if (line >= lines) {
+      Fill(c.y + r, c.x, c.width, A_NORMAL, kClient);
+      continue;
+    }
+    const std::span<const Cell> cells = rows.Row(line, scratch_);
     int x = 0;
     while (x < c.width) {
       const int column = view.left + x;
-      if (row >= screen.Lines() || column >= screen.Columns()) {
+      if (column >= columns) {
         Fill(c.y + r, c.x + x, c.width - x, A_NORMAL, kClient);
         break;
       }
-      const Cell& cell = screen.At(row, column);
+      const Cell& cell = cells[static_cast<size_t>(column)];
       if (cell.ch == kWideTail) {  // its left half lies left of the view
         x += Glyph(c.y + r, c.x + x, U' ', 0, 1, 1, A_NORMAL, kClient);
         continue;
       }
-      const bool wide = column + 1 < screen.Columns() && screen.At(row, column + 1).ch == kWideTail;
-      x +=
-          Glyph(c.y + r, c.x + x, cell.ch, cell.mark, wide ? 2 : 1, c.width - x, A_NORMAL, kClient);
-    }
-  }
-}
-
-short Painter::ConsolePair(int foreground, int background) {
-  if (!consoleColours_) return kClient;
-  return static_cast<short>(kConsoleBase + (foreground + 1) * 9 + background + 1);
-}
-
-void Painter::Client(const ConsoleScreen& screen, const Rect& c, View view) {
-  for (int r = 0; r < c.height; ++r) {
-    const int line = view.top + r;
-    int x = 0;
-    while (x < c.width) {
-      const int column = view.left + x;
-      if (line >= screen.Lines() || column >= screen.Columns()) {
-        Fill(c.y + r, c.x + x, c.width - x, A_NORMAL, kClient);
-        break;
-      }
-      const ConsoleCell cell = screen.At(line, column);
-      if (cell.width == 0) {  // the right half of a wide character whose left lies out of view
-        x += Glyph(c.y + r, c.x + x, U' ', 0, 1, 1, A_NORMAL, kClient);
-        continue;
-      }
+      const bool wide =
+          column + 1 < columns && cells[static_cast<size_t>(column) + 1].ch == kWideTail;
       unsigned attr = A_NORMAL;
-      if (cell.bold) attr |= A_BOLD;
-      if (cell.underline) attr |= A_UNDERLINE;
-      if (cell.reverse) attr |= A_REVERSE;
-      x += Glyph(c.y + r, c.x + x, cell.ch, cell.mark, cell.width, c.width - x, attr,
-                 ConsolePair(cell.foreground, cell.background));
+      if (cell.style & Cell::kBold) attr |= A_BOLD;
+      if (cell.style & Cell::kUnderline) attr |= A_UNDERLINE;
+      if (cell.style & Cell::kReverse) attr |= A_REVERSE;
+      x += Glyph(c.y + r, c.x + x, cell.ch, cell.mark, wide ? 2 : 1, c.width - x, attr,
+                 PairOf(cell));
     }
   }
+}
+
+short Painter::PairOf(const Cell& cell) const {
+  if (!consoleColours_ || (cell.foreground < 0 && cell.background < 0)) return kClient;
+  return static_cast<short>(kConsoleBase + (cell.foreground + 1) * 9 + cell.background + 1);
 }
 
 void Painter::Invert(const Rect& cells) {
@@ -243,24 +241,24 @@ void Painter::Notice(const Rect& at, std::string_view text) {
 void Painter::VerticalBar(const Rect& bar, Thumb thumb) {
   if (bar.height <= 0) return;
   attrset(COLOR_PAIR(color_ ? kBar : kPlain));
-  mvaddch(bar.y, bar.x, ACS_UARROW);
+  Put(bar.y, bar.x, ACS_UARROW);
   for (int i = 0; i + 2 < bar.height; ++i) {
     const bool onThumb = i >= thumb.start && i < thumb.start + thumb.length;
-    mvaddch(bar.y + 1 + i, bar.x, onThumb ? ' ' | A_REVERSE : ACS_CKBOARD);
+    Put(bar.y + 1 + i, bar.x, onThumb ? ' ' | A_REVERSE : ACS_CKBOARD);
   }
-  if (bar.height > 1) mvaddch(bar.y + bar.height - 1, bar.x, ACS_DARROW);
+  if (bar.height > 1) Put(bar.y + bar.height - 1, bar.x, ACS_DARROW);
   attrset(A_NORMAL);
 }
 
 void Painter::HorizontalBar(const Rect& bar, Thumb thumb) {
   if (bar.width <= 0) return;
   attrset(COLOR_PAIR(color_ ? kBar : kPlain));
-  mvaddch(bar.y, bar.x, ACS_LARROW);
+  Put(bar.y, bar.x, ACS_LARROW);
   for (int i = 0; i + 2 < bar.width; ++i) {
     const bool onThumb = i >= thumb.start && i < thumb.start + thumb.length;
-    mvaddch(bar.y, bar.x + 1 + i, onThumb ? ' ' | A_REVERSE : ACS_CKBOARD);
+    Put(bar.y, bar.x + 1 + i, onThumb ? ' ' | A_REVERSE : ACS_CKBOARD);
   }
-  if (bar.width > 1) mvaddch(bar.y, bar.x + bar.width - 1, ACS_RARROW);
+  if (bar.width > 1) Put(bar.y, bar.x + bar.width - 1, ACS_RARROW);
   attrset(A_NORMAL);
 }
 

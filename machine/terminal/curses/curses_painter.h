@@ -8,11 +8,12 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/terminal/console/console_screen.h"
+#include "machine/terminal/desktop/cover_map.h"
 #include "machine/terminal/desktop/dialog_layout.h"
 #include "machine/terminal/desktop/layout.h"
 #include "machine/terminal/desktop/system_menu.h"
-#include "machine/terminal/window/screen_model.h"
+#include "machine/terminal/window/cell.h"
+#include "machine/terminal/window/row_damage.h"
 
 namespace machine::terminal {
 
@@ -20,6 +21,11 @@ class Painter {
  public:
   // Call once the screen is up: chooses colours when the terminal has them.
   void Start(bool utf8);
+  // What follows draws only the cells `layer` owns in `cover`; nullptr draws everywhere.
+  void Clip(const CoverMap* cover, int layer) {
+    cover_ = cover;
+    layer_ = layer;
+  }
   void Desktop(int columns, int rows);
   // A window's frame: caption bar with its boxes, both scroll bars for a buffer of `lines` x
   // `columns` under the view, the sizing corner. An inactive program's window says how to
@@ -30,8 +36,9 @@ class Painter {
     int lines = 0, columns = 0;
   };
   void Frame(const WindowLayout& layout, const FrameLook& look, View view);
-  void Client(const ScreenModel& screen, const Rect& client, View view);
-  void Client(const ConsoleScreen& screen, const Rect& client, View view);
+  // The buffer's cells under the view: every row, or with `changed` the rows of its lines only.
+  void Client(const CellRows& rows, const Rect& client, View view,
+              const RowDamage* changed = nullptr);
   // A menu in its box, disabled items dimmed, the focused one marked, a submenu's item with its
   // arrow.
   void Menu(const Rect& box, MenuItems items, bool maximised, bool minimised, size_t focus);
@@ -52,14 +59,20 @@ class Painter {
   // Draws UTF-8 text clipped to `width` cells, blanks after it up to the width.
   void Text(int y, int x, int width, std::string_view text, unsigned attr, short pair);
   void Fill(int y, int x, int width, unsigned attr, short pair);
+  // One cell of line drawing or a character of the terminal's own set, where the clip allows.
+  void Put(int y, int x, unsigned long ch);
+  bool Visible(int y, int x) const { return cover_ == nullptr || cover_->Owns(layer_, x, y); }
   void VerticalBar(const Rect& bar, Thumb thumb);
   void HorizontalBar(const Rect& bar, Thumb thumb);
-  short ConsolePair(int foreground, int background);
+  short PairOf(const Cell& cell) const;
 
   bool utf8_ = false;
   bool color_ = false;
   bool defaultColours_ = false;
   bool consoleColours_ = false;  // enough colour pairs for the eight colours on each other
+  const CoverMap* cover_ = nullptr;
+  int layer_ = 0;
+  std::vector<Cell> scratch_;
 };
 
 }  // namespace machine::terminal

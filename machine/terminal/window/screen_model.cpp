@@ -14,8 +14,9 @@ void ScreenModel::Create(int columns, int lines, std::string_view title) {
   dropped_ = 0;
   hasLastCell_ = false;
   pending_.clear();
-  title_ = title;
+  title_ = caption_ = title;
   inactive_ = false;
+  damage_.MarkAll();
 }
 
 void ScreenModel::Write(std::string_view bytes) {
@@ -52,8 +53,9 @@ void ScreenModel::Put(char32_t ch) {
   }
   if (width > columns_) ch = kReplacement, width = 1;
   if (column_ + width > columns_) NewLine();  // a wide character never straddles two lines
-  CellAt(row_, column_) = Cell{ch, 0};
-  if (width == 2) CellAt(row_, column_ + 1) = Cell{kWideTail, 0};
+  CellAt(row_, column_) = Cell{.ch = ch};
+  if (width == 2) CellAt(row_, column_ + 1) = Cell{.ch = kWideTail};
+  damage_.Mark(row_);
   lastCell_ = Cursor();
   hasLastCell_ = true;
   column_ += width;
@@ -64,6 +66,7 @@ void ScreenModel::AddMark(char32_t mark) {
   if (lastCell_.line < dropped_) return;
   Cell& cell = CellAt(static_cast<int>(lastCell_.line - dropped_), lastCell_.column);
   if (cell.mark == 0) cell.mark = mark;
+  damage_.Mark(static_cast<int>(lastCell_.line - dropped_));
 }
 
 void ScreenModel::NewLine() {
@@ -74,6 +77,7 @@ void ScreenModel::NewLine() {
     firstRow_ = (firstRow_ + 1) % lines_;
     ++dropped_;
     std::fill_n(cells_.begin() + static_cast<ptrdiff_t>(Index(row_, 0)), columns_, Cell{});
+    damage_.MarkAll();  // every line moved up a row
   }
 }
 
@@ -99,6 +103,7 @@ void ScreenModel::EraseBackTo(CellPos from) {
     return;
   }
   int row = static_cast<int>(from.line - dropped_), column = from.column;
+  damage_.MarkRange(row, row_ + 1);
   while (row < row_ || (row == row_ && column < column_)) {
     CellAt(row, column) = Cell{};
     if (++column == columns_) column = 0, ++row;
@@ -116,10 +121,6 @@ void ScreenModel::MoveCursorTo(CellPos to) {
   row_ = static_cast<int>(to.line - dropped_);
   column_ = std::clamp(to.column, 0, columns_ - 1);
   hasLastCell_ = false;
-}
-
-std::string ScreenModel::Caption() const {
-  return inactive_ ? "(Inactive " + title_ + ")" : title_;
 }
 
 }  // namespace machine::terminal

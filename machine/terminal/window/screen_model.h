@@ -8,16 +8,11 @@
 #include <string_view>
 #include <vector>
 
+#include "machine/terminal/window/cell.h"
+#include "machine/terminal/window/row_damage.h"
 #include "machine/text/code_page.h"
 
 namespace machine::terminal {
-
-struct Cell {
-  char32_t ch = U' ';  // a control character is kept as it is; the drawing shows it visibly
-  char32_t mark = 0;   // one combining mark over `ch`; further marks are dropped
-};
-// The right half of a character two cells wide.
-inline constexpr char32_t kWideTail = 0x110000;
 
 // A place in the buffer that stays valid while the buffer scrolls: `line` counts every line
 // since the window was created, so lines dropped off the top keep their numbers.
@@ -27,7 +22,7 @@ struct CellPos {
   friend bool operator==(const CellPos&, const CellPos&) = default;
 };
 
-class ScreenModel {
+class ScreenModel final : public CellRows {
  public:
   // Far beyond the 120 x 250 the program asks for; keeps a wild setting from taking the host's
   // memory.
@@ -37,8 +32,8 @@ class ScreenModel {
   // Makes the blank buffer (sizes clamped to 1..kMax) and takes the title.
   void Create(int columns, int lines, std::string_view title);
   bool Created() const { return columns_ > 0; }
-  int Columns() const { return columns_; }
-  int Lines() const { return lines_; }
+  int Columns() const override { return columns_; }
+  int Lines() const override { return lines_; }
 
   // The program's output: a carriage return starts a new line, a line feed does nothing, every
   // other character (control characters included) takes its cells; the cursor wraps to the next
@@ -47,6 +42,10 @@ class ScreenModel {
 
   // Row 0 is the oldest line still in the buffer.
   const Cell& At(int row, int column) const { return cells_[Index(row, column)]; }
+  std::span<const Cell> Row(int row, std::vector<Cell>&) const override {
+    return {cells_.data() + Index(row, 0), static_cast<size_t>(columns_)};
+  }
+  RowDamage& Damage() override { return damage_; }
   // The row as UTF-8, trailing blanks cut.
   std::string RowText(int row) const;
   int CursorRow() const { return row_; }
@@ -64,9 +63,12 @@ class ScreenModel {
 
   const std::string& Title() const { return title_; }
   bool Inactive() const { return inactive_; }
-  void SetInactive() { inactive_ = true; }
+  void SetInactive() {
+    inactive_ = true;
+    caption_ = "(Inactive " + title_ + ")";
+  }
   // The title, or "(Inactive <title>)" once the program has ended with the window open.
-  std::string Caption() const;
+  const std::string& Caption() const { return caption_; }
 
   // The code page the program reads typed lines in: typing takes only the characters its ANSI
   // page holds, and counts the line's room in its bytes.
@@ -92,7 +94,9 @@ class ScreenModel {
   bool hasLastCell_ = false;
   std::string pending_;  // the start of a UTF-8 sequence whose rest is still to come
   std::string title_;
+  std::string caption_;
   bool inactive_ = false;
+  RowDamage damage_;
   const text::CodePage* typingPage_ = &text::CodePage::Utf8();
 };
 
