@@ -171,7 +171,8 @@ void ConsoleScreen::Feed(std::string_view bytes) {
 // only pass over the screen on their way to the scroll-back, one scroll of the whole screen
 // each. They go to the scroll-back at once instead, after the rows above the cursor that they
 // would have pushed out, and the screen is written afresh with the last of them: the same
-// scroll-back, screen and cursor as libvterm would have made of every one of them.
+// scroll-back, screen and cursor as libvterm would have made of every one of them. It is what
+// brings bench/console.sh's `seq` and base64 rows under a tmux pane's time.
 void ConsoleScreen::Impl::WritePlain(std::string_view text) {
   if (!AtBlankBottom()) {  // the line the cursor is on ends the usual way
     const size_t end = text.find("\r\n");
