@@ -143,20 +143,22 @@ TEST(ConsoleScreen, AFloodOfLinesEndsAsLineByLine) {
       "\x1b[2;3r\r\n\r\n\r\n\r\n" + flood,  // a scroll region: never the fast way
       more,                                 // past the scroll-back's limit
   };
-  for (const std::string& bytes : cases) {
-    ConsoleScreen whole(5, 10, nullptr), bytewise(5, 10, nullptr);
-    // Start at the bottom row, where a flood starts the fast way.
-    whole.Feed("\r\n\r\n\r\n\r\n");
-    bytewise.Feed("\r\n\r\n\r\n\r\n");
-    // In two pieces, the second starting inside a line, as reads from a pty come.
-    whole.Feed(std::string_view(bytes).substr(0, bytes.size() / 3));
-    whole.Feed(std::string_view(bytes).substr(bytes.size() / 3));
-    for (char c : bytes) bytewise.Feed(std::string_view(&c, 1));
-    EXPECT_EQ(Everything(whole), Everything(bytewise)) << bytes;
-    EXPECT_EQ(whole.Lines(), bytewise.Lines());
-    EXPECT_EQ(whole.CursorLine(), bytewise.CursorLine());
-    EXPECT_EQ(whole.CursorColumn(), bytewise.CursorColumn());
-  }
+  // Five rows, and one: a console whose every line only passes.
+  for (const int rows : {5, 1})
+    for (const std::string& bytes : cases) {
+      ConsoleScreen whole(rows, 10, nullptr), bytewise(rows, 10, nullptr);
+      // Start at the bottom row, where a flood starts the fast way.
+      whole.Feed("\r\n\r\n\r\n\r\n");
+      bytewise.Feed("\r\n\r\n\r\n\r\n");
+      // In two pieces, the second starting inside a line, as reads from a pty come.
+      whole.Feed(std::string_view(bytes).substr(0, bytes.size() / 3));
+      whole.Feed(std::string_view(bytes).substr(bytes.size() / 3));
+      for (char c : bytes) bytewise.Feed(std::string_view(&c, 1));
+      EXPECT_EQ(Everything(whole), Everything(bytewise)) << bytes;
+      EXPECT_EQ(whole.Lines(), bytewise.Lines());
+      EXPECT_EQ(whole.CursorLine(), bytewise.CursorLine());
+      EXPECT_EQ(whole.CursorColumn(), bytewise.CursorColumn());
+    }
 }
 
 // A frame redraws the rows written since the last, and all of them once the lines move.

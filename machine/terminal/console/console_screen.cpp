@@ -193,7 +193,8 @@ void ConsoleScreen::Impl::WritePlain(std::string_view text) {
     at = cr + 2;
   }
   const size_t onScreen = static_cast<size_t>(rows - 1);
-  if (lines.size() < 2 * onScreen + 1) return Write(text);
+  // A one-row screen keeps none of them on screen, and libvterm none in the scroll-back either.
+  if (onScreen == 0 || lines.size() < 2 * onScreen + 1) return Write(text);
   const size_t passing = lines.size() - onScreen;
   // Those that would fall off the scroll-back's top at once are not kept at all.
   const size_t pushed = onScreen + passing;
