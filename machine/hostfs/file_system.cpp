@@ -465,8 +465,12 @@ std::string FileSystem::DosExpandPath(std::string_view ansiName) {
     for (std::string& part : parts) part = codePage_.ToAnsi(part);
     dos.Set(letter, std::move(parts));
   }
-  // Upper case beyond ASCII as the page has it: through the host's case folding and back.
-  return codePage_.ToAnsi(FoldCase(codePage_.FromAnsi(ExpandDosPath(ansiName, dos))));
+  // Upper case beyond ASCII as the page has it: through the host's case folding and back. A
+  // character's upper case may be longer (UTF-8 has such pairs), so the limit is kept after it.
+  std::string expanded =
+      codePage_.ToAnsi(FoldCase(codePage_.FromAnsi(ExpandDosPath(ansiName, dos))));
+  if (expanded.size() > kDosPathMax) expanded.resize(kDosPathMax);
+  return expanded;
 }
 
 Result<uint8_t> FileSystem::DosGetFileAttributes(std::string_view path) {

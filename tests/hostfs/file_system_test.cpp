@@ -207,6 +207,10 @@ TEST_F(FileSystemTest, DosChangeDirectory) {
   EXPECT_EQ(fs.GetCurrentDirectory(), "C:\\Program Files");
   EXPECT_EQ(fs.DosExpandPath("readme.txt"), "C:\\PROGRA~1\\README.TXT");
   EXPECT_EQ(fs.DosExpandPath("d:x.y"), "D:\\X.Y");
+  // Under UTF-8 the upper case of U+0250 takes three bytes, not two: the limit still holds.
+  std::string longer = "D:";
+  for (int i = 0; i < 8; ++i) longer += "\\\xC9\x90\xC9\x90\xC9\x90\xC9\x90";
+  EXPECT_LE(fs.DosExpandPath(longer).size(), kDosPathMax);
 
   // The current folder removed meanwhile: both still name it.
   tree_.Folder("gone");
