@@ -59,6 +59,20 @@ TEST(ConsoleScreen, CellsColoursWideCharactersAndTheScrollBack) {
   EXPECT_EQ(sent, "\x1b[A\x1bOA\xc3\xa9\x1b[17~\x1bx");
 }
 
+// A wide character written over another's left half: the right half left behind shows as a
+// blank, on the screen and once the row has gone to the scroll-back.
+TEST(ConsoleScreen, ARightHalfLeftBehindIsABlank) {
+  ConsoleScreen s(2, 10, nullptr);
+  s.Feed("\x1b[1;9H\xe6\x97\xa5\x1b[1;8H\xe6\x97\xa5");
+  for (const int lines : {2, 3}) {
+    ASSERT_EQ(s.Lines(), lines);
+    EXPECT_EQ(At(s, 0, 7).ch, U'\u65e5');
+    EXPECT_EQ(At(s, 0, 8).ch, kWideTail);
+    EXPECT_EQ(At(s, 0, 9).ch, U' ');
+    s.Feed("\x1b[2;1H\r\n");  // the row leaves the screen for the scroll-back
+  }
+}
+
 // Mouse reports go to the program only as it asked for them, in the encoding it chose.
 TEST(ConsoleScreen, MouseReportsByTheProgramsMode) {
   std::string sent;

@@ -10,6 +10,7 @@
 
 #include "machine/terminal/console/scroll_back.h"
 #include "machine/terminal/console/vt_guard.h"
+#include "machine/terminal/window/cell_width.h"
 
 namespace machine::terminal {
 namespace {
@@ -41,6 +42,14 @@ Cell CellOf(const VTermScreen* screen, const VTermScreenCell& c) {
   cell.foreground = ColourOf(screen, c.fg, true);
   cell.background = ColourOf(screen, c.bg, false);
   return cell;
+}
+
+// libvterm leaves the right half of a wide character standing when another wide character is
+// written over its left half; a right half that follows no left half shows as a blank.
+void BlankOrphanHalves(std::span<Cell> row) {
+  for (size_t i = 0; i < row.size(); ++i) {
+    if (row[i].ch == kWideTail && (i == 0 || CellWidth(row[i - 1].ch) != 2)) row[i] = Cell{};
+  }
 }
 
 // A cell that reads as Cell{}: a blank without a look of its own.
@@ -88,6 +97,7 @@ struct ConsoleScreen::Impl {
           vterm_screen_get_cell(screen, VTermPos{row, column}, &cell) ? CellOf(screen, cell)
                                                                       : Cell{};
     }
+    BlankOrphanHalves(scratch);
     return scratch;
   }
   void WritePlain(std::string_view text);
@@ -100,6 +110,7 @@ struct ConsoleScreen::Impl {
     while (used > 0 && Blank(cells[used - 1])) --used;  // the scroll-back drops them anyway
     m.pushed.resize(static_cast<size_t>(used));
     for (int i = 0; i < used; ++i) m.pushed[static_cast<size_t>(i)] = CellOf(m.screen, cells[i]);
+    BlankOrphanHalves(m.pushed);
     m.scrollBack.Push(m.pushed);
     m.damage.MarkAll();  // every line under the view moved
     return 1;
