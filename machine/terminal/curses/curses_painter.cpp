@@ -192,16 +192,7 @@ void Painter::Invert(const Rect& cells) {
 
 void Painter::Menu(const Rect& box, MenuItems items, bool maximised, bool minimised, size_t focus) {
   for (int r = 0; r < box.height; ++r) Fill(box.y + r, box.x, box.width, A_NORMAL, kDialog);
-  attrset(COLOR_PAIR(color_ ? kDialog : kPlain));
-  mvaddch(box.y, box.x, ACS_ULCORNER);
-  mvhline(box.y, box.x + 1, ACS_HLINE, box.width - 2);
-  mvaddch(box.y, box.x + box.width - 1, ACS_URCORNER);
-  mvvline(box.y + 1, box.x, ACS_VLINE, box.height - 2);
-  mvvline(box.y + 1, box.x + box.width - 1, ACS_VLINE, box.height - 2);
-  mvaddch(box.y + box.height - 1, box.x, ACS_LLCORNER);
-  mvhline(box.y + box.height - 1, box.x + 1, ACS_HLINE, box.width - 2);
-  mvaddch(box.y + box.height - 1, box.x + box.width - 1, ACS_LRCORNER);
-  attrset(A_NORMAL);
+  Border(box, true);
   for (size_t i = 0; i < items.size(); ++i) {
     const MenuItem& item = items[i];
     const int y = box.y + 1 + static_cast<int>(i);
@@ -262,19 +253,28 @@ void Painter::HorizontalBar(const Rect& bar, Thumb thumb) {
   attrset(A_NORMAL);
 }
 
+void Painter::Border(const Rect& box, bool top) {
+  attrset(COLOR_PAIR(color_ ? kDialog : kPlain));
+  if (top) {
+    mvaddch(box.y, box.x, ACS_ULCORNER);
+    mvhline(box.y, box.x + 1, ACS_HLINE, box.width - 2);
+    mvaddch(box.y, box.x + box.width - 1, ACS_URCORNER);
+  }
+  mvvline(box.y + 1, box.x, ACS_VLINE, box.height - 2);
+  mvvline(box.y + 1, box.x + box.width - 1, ACS_VLINE, box.height - 2);
+  mvaddch(box.y + box.height - 1, box.x, ACS_LLCORNER);
+  mvhline(box.y + box.height - 1, box.x + 1, ACS_HLINE, box.width - 2);
+  mvaddch(box.y + box.height - 1, box.x + box.width - 1, ACS_LRCORNER);
+  attrset(A_NORMAL);
+}
+
 void Painter::Dialog(const DialogLayout& d, std::string_view caption, const ButtonSet& set,
                      size_t focus) {
   const Rect& f = d.frame;
   const unsigned captionAttr = color_ ? A_BOLD : A_REVERSE;
   Text(f.y, f.x, f.width, std::string(" ") + std::string(caption), captionAttr, kCaption);
   for (int r = 1; r < f.height; ++r) Fill(f.y + r, f.x, f.width, A_NORMAL, kDialog);
-  attrset(COLOR_PAIR(color_ ? kDialog : kPlain));
-  mvvline(f.y + 1, f.x, ACS_VLINE, f.height - 2);
-  mvvline(f.y + 1, f.x + f.width - 1, ACS_VLINE, f.height - 2);
-  mvaddch(f.y + f.height - 1, f.x, ACS_LLCORNER);
-  mvhline(f.y + f.height - 1, f.x + 1, ACS_HLINE, f.width - 2);
-  mvaddch(f.y + f.height - 1, f.x + f.width - 1, ACS_LRCORNER);
-  attrset(A_NORMAL);
+  Border(f, false);  // the caption is its top
   for (size_t i = 0; i < d.lines.size(); ++i) {
     Text(f.y + 2 + static_cast<int>(i), f.x + 2, f.width - 4, d.lines[i], A_NORMAL, kDialog);
   }

@@ -59,6 +59,8 @@ class Painter {
   // Draws UTF-8 text clipped to `width` cells, blanks after it up to the width.
   void Text(int y, int x, int width, std::string_view text, unsigned attr, short pair);
   void Fill(int y, int x, int width, unsigned attr, short pair);
+  // A box's border in the dialogs' colours: its sides and bottom, and its top where `top`.
+  void Border(const Rect& box, bool top);
   // One cell of line drawing or a character of the terminal's own set, where the clip allows.
   void Put(int y, int x, unsigned long ch);
   bool Visible(int y, int x) const { return cover_ == nullptr || cover_->Owns(layer_, x, y); }
