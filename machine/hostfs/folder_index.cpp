@@ -163,13 +163,12 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted,
 
   // The folded names laid end to end: their sizes first, so the threads write in place and
   // allocate nothing (memory a worker's allocator takes stays with it after the build).
-  const auto isAscii = IsAsciiText;
   std::vector<uint32_t> foldedAt(count + 1);
   eachChunk([&](size_t begin, size_t end) {
     std::string scratch;
     for (size_t i = begin; i < end; ++i) {
       const std::string_view name = unsorted.Name(i);
-      if (isAscii(name)) {  // folds byte for byte
+      if (IsAsciiText(name)) {  // folds byte for byte
         foldedAt[i + 1] = static_cast<uint32_t>(name.size());
       } else {
         scratch.clear();
@@ -185,7 +184,7 @@ std::shared_ptr<FolderIndex> FolderIndex::Build(Unsorted&& unsorted,
     for (size_t i = begin; i < end; ++i) {
       const std::string_view name = unsorted.Name(i);
       char* out = folded.data() + foldedAt[i];
-      if (isAscii(name)) {
+      if (IsAsciiText(name)) {
         for (const char c : name) *out++ = AsciiUpper(c);
       } else {
         scratch.clear();

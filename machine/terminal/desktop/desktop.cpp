@@ -169,8 +169,7 @@ void Desktop::UpdateConsoles(Clock::time_point now) {
       ShowConsole(id);
     }
     if (news) Follow(id);
-    if (!c.Running() && !ended_[id]) {
-      ended_[id] = true;
+    if (!c.Running() && ended_.insert(id).second) {
       if (question_ && question_->id == id) question_.reset();  // nothing left to end
       if (wm_.Focused() == id) GiveFocusBack(id);
     }

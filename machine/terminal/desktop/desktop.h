@@ -16,6 +16,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -201,7 +202,7 @@ class Desktop {
   // For each console window shown, the window that had the focus when it came.
   std::map<WindowId, WindowId> focusTakenFrom_;
   // Consoles whose end the desktop has seen.
-  std::map<WindowId, bool> ended_;
+  std::set<WindowId> ended_;
 
   // A press on a caption, sizing corner or scroll-bar thumb drags it until the release, which
   // is also when a box pressed acts.
