@@ -104,6 +104,25 @@ TEST_F(ConsoleWindows, TheEndCodeAndTheSilentEnd) {
   EXPECT_TRUE(silent->EndedSilently()) << "gets no window";
 }
 
+// A turn of the desktop looks at the consoles reported, not at all of them.
+TEST_F(ConsoleWindows, TheConsolesThatStartedWroteOrEndedAreReported) {
+  std::shared_ptr<win32::Child> idleChild, loudChild;
+  ASSERT_NE(Start("cat", idleChild), nullptr);
+  const WindowId idle = consoles_.Ids().back();
+  EXPECT_EQ(consoles_.TakeChanged(), std::vector<WindowId>{idle}) << "a start is news";
+  ConsoleWindow* loud = Start("sh -c \"echo hi; exec cat\"", loudChild);
+  ASSERT_NE(loud, nullptr);
+  const WindowId loudId = consoles_.Ids().back();
+  consoles_.TakeChanged();
+  ASSERT_TRUE(Shows(loud, "hi"));
+  EXPECT_EQ(consoles_.TakeChanged(), std::vector<WindowId>{loudId}) << "what it wrote, once";
+  EXPECT_TRUE(consoles_.TakeChanged().empty());
+
+  loud->Type(CharKey(4));
+  ASSERT_TRUE(RunUntil([&] { return !loud->Running(); }));
+  EXPECT_EQ(consoles_.TakeChanged(), std::vector<WindowId>{loudId}) << "its end";
+}
+
 TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
   std::shared_ptr<win32::Child> child;
   ConsoleWindow* w =

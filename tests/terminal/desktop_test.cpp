@@ -62,7 +62,9 @@ class FakeConsole final : public DesktopConsole {
 
 class FakeConsoles final : public DesktopConsoles {
  public:
-  std::vector<WindowId> Ids() const override {
+  // Every console counts as changed each turn unless a test says which did.
+  std::vector<WindowId> TakeChanged() override {
+    if (changed) return std::exchange(*changed, {});
     std::vector<WindowId> ids;
     for (const auto& [id, c] : consoles) ids.push_back(id);
     return ids;
@@ -83,6 +85,7 @@ class FakeConsoles final : public DesktopConsoles {
   std::string_view LastStart() const override { return lastStart; }
 
   std::map<WindowId, FakeConsole> consoles;
+  std::optional<std::vector<WindowId>> changed;
   std::vector<WindowId> closed;
   std::string lastStart;
 };
@@ -278,11 +281,14 @@ TEST_F(DesktopTest, ClosingARunningConsoleAsksFirst) {
 TEST_F(DesktopTest, SilentAndLateConsoles) {
   FakeConsole& late = consoles_.consoles[1];
   late.wrote = false;
+  consoles_.changed = {1};  // its start is the last news it gives
   desktop_.UpdateConsoles(late.started);
   EXPECT_FALSE(desktop_.Windows().Has(1)) << "a console shows once its program wrote or ran";
   EXPECT_GT(desktop_.NextDeadline(late.started), 0);
   desktop_.UpdateConsoles(late.started + DesktopConsole::kSilentEnd);
-  EXPECT_TRUE(desktop_.Windows().Has(1));
+  EXPECT_TRUE(desktop_.Windows().Has(1)) << "shown when it is due, with no news of its own";
+  EXPECT_EQ(desktop_.NextDeadline(late.started), -1);
+  consoles_.changed.reset();
 
   FakeConsole& silent = consoles_.consoles[2];
   silent.wrote = silent.running = false;
@@ -372,7 +378,8 @@ TEST_F(DesktopTest, TheMouseGoesToAProgramThatAskedForIt) {
   EXPECT_FALSE(desktop_.WantsAllMotion());
   desktop_.Handle(Mouse{A::Motion, 3, x, y, {}});
   EXPECT_TRUE(c.mouse.empty());
-  c.wantsAllMotion = true;
+  c.wantsAllMotion = true;  // asked for in its output, which the next turn looks at
+  desktop_.UpdateConsoles(Clock::now());
   EXPECT_TRUE(desktop_.WantsAllMotion());
   desktop_.Handle(Mouse{A::Motion, 3, x, y, {}});
   EXPECT_EQ(c.mouse, (std::vector<FakeConsole::Report>{{A::Motion, 2, 4}}));

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <utility>
 
 namespace machine::terminal {
 
@@ -28,6 +29,7 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
   lastStart_.clear();
   const WindowId id = nextId_++;
   windows_.emplace_back(id, std::move(window));
+  changed_.push_back(id);
   std::weak_ptr<Consoles*> self = self_;
   return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
                                const std::shared_ptr<Consoles*> consoles = self.lock();
@@ -35,6 +37,7 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
                                ConsoleWindow* w = (*consoles)->Find(id);
                                if (w == nullptr) return;
                                w->Ended(exitCode);
+                               (*consoles)->changed_.push_back(id);
                                // Nothing else would show that it ran at all.
                                if (w->EndedSilently() && id == (*consoles)->nextId_ - 1) {
                                  (*consoles)->lastStart_ =
@@ -50,9 +53,14 @@ void Consoles::AddSources(EventLoop& loop) {
   for (auto& [id, window] : windows_) {
     ConsoleWindow* w = window.get();
     const short events = static_cast<short>(POLLIN | (w->InputWaiting() ? POLLOUT : 0));
-    loop.Add(w->OutputFd(), events, [w](short revents) {
+    loop.Add(w->OutputFd(), events, [this, id](short revents) {
+      ConsoleWindow* w = Find(id);
+      if (w == nullptr) return;
       if (revents & POLLOUT) w->SendInput();
-      if (revents & ~POLLOUT) w->ReadOutput();
+      if (revents & ~POLLOUT) {
+        w->ReadOutput();
+        changed_.push_back(id);
+      }
     });
   }
   if (children_ != nullptr) {
@@ -64,6 +72,15 @@ std::vector<WindowId> Consoles::Ids() const {
   std::vector<WindowId> ids;
   for (const auto& [id, w] : windows_) ids.push_back(id);
   if (trace_) ids.push_back(traceId_);
+  return ids;
+}
+
+std::vector<WindowId> Consoles::TakeChanged() {
+  std::vector<WindowId> ids = std::exchange(changed_, {});
+  // The trace is fed from outside the loop, so it is looked at every turn.
+  if (trace_) ids.push_back(traceId_);
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   return ids;
 }
 

@@ -42,7 +42,8 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   std::shared_ptr<TraceWindow> OpenTrace();
   // The screen a window shows: a console's or the trace's.
   ConsoleScreen* ScreenOf(WindowId id);
-  std::vector<WindowId> Ids() const override;
+  std::vector<WindowId> Ids() const;
+  std::vector<WindowId> TakeChanged() override;
   DesktopConsole* Console(WindowId id) override;
   const DesktopConsole* Console(WindowId id) const override;
   // The window goes; its program's process group gets SIGHUP, and SIGKILL after the grace.
@@ -59,6 +60,7 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   // By id, which grows with every start: a frame looks every window up several times.
   std::vector<std::pair<WindowId, std::unique_ptr<ConsoleWindow>>> windows_;
   std::vector<int> closed_;  // the ptys of windows gone since the last wait, for it to forget
+  std::vector<WindowId> changed_;
   WindowId nextId_ = kFirstId;
   std::string lastStart_;
   std::shared_ptr<TraceWindow> trace_;

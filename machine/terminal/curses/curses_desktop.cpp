@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -60,24 +61,30 @@ void CursesFrontEnd::Impl::Paint() {
     werase(stdscr);
     painter.Clip(&cover, CoverMap::kDesktop);
     painter.Desktop(columns, rows);
-    drawn.clear();
+    drawn.assign(now.frames.size(), Drawn{});
     scene = std::move(now);
     sceneDrawn = true;
   }
   const WindowId focused = wm.Focused();
+  const std::set<WindowId> changed = desktop.TakeChangedWindows();
   int layer = 0;
   for (const Placement& p : wm.ZOrder()) {
     if (p.minimised) continue;
     const Rect& frame = scene.frames[static_cast<size_t>(layer)].second;
-    painter.Clip(&cover, layer++);
+    const int clipLayer = layer++;
+    Drawn& was = drawn[static_cast<size_t>(clipLayer)];  // the scene is the same: so are its layers
+    const bool whole = !was.drawn || was.view != p.view;
+    // A console looks as it did unless it changed or its place did: the others cost nothing.
+    if (!whole && p.id != kProgram && !changed.contains(p.id) && was.focused == (p.id == focused) &&
+        was.maximised == p.maximised) {
+      continue;
+    }
+    painter.Clip(&cover, clipLayer);
     CellRows* buffer = RowsOf(p.id);
     if (buffer == nullptr) continue;
     const Extent e = desktop.ExtentOf(p.id);
     std::string caption = desktop.CaptionOf(p.id);
     const bool finished = desktop.Finished(p.id);
-    const auto [before, fresh] = drawn.try_emplace(p.id);
-    Drawn& was = before->second;
-    const bool whole = fresh || was.view != p.view;
     const bool newLook = whole || was.caption != caption || was.focused != (p.id == focused) ||
                          was.finished != finished || was.maximised != p.maximised ||
                          was.lines != e.lines || was.columns != e.columns;
@@ -85,8 +92,8 @@ void CursesFrontEnd::Impl::Paint() {
     if (!newLook && !damage.Any()) continue;
     const WindowLayout l = LayOut(frame);
     if (newLook) {
-      was = Drawn{std::move(caption), p.id == focused, finished, p.maximised, e.lines,
-                  e.columns,          p.view};
+      was = Drawn{std::move(caption), true,    p.id == focused, finished,
+                  p.maximised,        e.lines, e.columns,       p.view};
       painter.Frame(l, {was.caption, was.focused, finished, p.maximised, e.lines, e.columns},
                     p.view);
     }

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -120,14 +119,14 @@ struct CursesFrontEnd::Impl {
   };
   struct Drawn {
     std::string caption;
-    bool focused = false, finished = false, maximised = false;
+    bool drawn = false, focused = false, finished = false, maximised = false;
     int lines = 0, columns = 0;
     View view;
   };
   Scene scene;
   bool sceneDrawn = false;  // false: the next frame draws everything
   CoverMap cover;
-  std::map<WindowId, Drawn> drawn;
+  std::vector<Drawn> drawn;  // by layer, as scene.frames
   Desktop::TaskBar barDrawn;
   std::string noticeDrawn;
   size_t barFocusDrawn = 0;

@@ -156,32 +156,54 @@ int Desktop::PageOf(WindowId id) const {
 }
 
 void Desktop::UpdateConsoles(Clock::time_point now) {
-  for (WindowId id : consoles_.Ids()) {
-    DesktopConsole& c = *consoles_.Console(id);
-    const bool news = c.TakeNews();
-    if (c.EndedSilently()) {
+  std::vector<WindowId> ids = consoles_.TakeChanged();
+  ids.insert(ids.end(), unshown_.begin(), unshown_.end());
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  for (WindowId id : ids) {
+    DesktopConsole* c = consoles_.Console(id);
+    if (c == nullptr) {
+      unshown_.erase(id);
+      continue;
+    }
+    const bool news = c->TakeNews();
+    if (c->EndedSilently()) {
       CloseNow(id);
       continue;
     }
     if (!wm_.Has(id)) {
-      if (!c.WroteAnything() && c.Running() && now - c.StartedAt() < DesktopConsole::kSilentEnd)
+      if (!c->WroteAnything() && c->Running() &&
+          now - c->StartedAt() < DesktopConsole::kSilentEnd) {
+        unshown_.insert(id);
         continue;
+      }
+      unshown_.erase(id);
       ShowConsole(id);
     }
+    changed_.insert(id);
+    if (c->Running() && c->WantsAllMotion()) {
+      allMotion_.insert(id);
+    } else {
+      allMotion_.erase(id);
+    }
     if (news) Follow(id);
-    if (!c.Running() && ended_.insert(id).second) {
+    if (!c->Running() && ended_.insert(id).second) {
       if (question_ && question_->id == id) question_.reset();  // nothing left to end
       if (wm_.Focused() == id) GiveFocusBack(id);
     }
   }
 }
 
+std::set<WindowId> Desktop::TakeChangedWindows() {
+  return std::exchange(changed_, {});
+}
+
 int Desktop::NextDeadline(Clock::time_point now) const {
   int timeout = -1;
-  for (WindowId id : consoles_.Ids()) {
-    const DesktopConsole& c = *consoles_.Console(id);
-    if (wm_.Has(id) || !c.Running()) continue;
-    const auto left = std::chrono::ceil<std::chrono::milliseconds>(c.StartedAt() +
+  for (WindowId id : unshown_) {
+    const DesktopConsole* c = consoles_.Console(id);
+    if (c == nullptr || !c->Running()) continue;
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(c->StartedAt() +
                                                                    DesktopConsole::kSilentEnd - now)
                           .count();
     const int ms = static_cast<int>(std::max<int64_t>(left, 0));
@@ -256,6 +278,8 @@ void Desktop::CloseNow(WindowId id) {
   if (id != kProgram) {
     consoles_.Close(id);
     ended_.erase(id);
+    unshown_.erase(id);
+    allMotion_.erase(id);
     focusTakenFrom_.erase(id);
   }
   if (menu_.id == id) menu_ = Menu{};

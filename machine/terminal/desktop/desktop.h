@@ -65,6 +65,9 @@ class Desktop {
   void UpdateConsoles(Clock::time_point now);
   // Until the next console window is due to show, in milliseconds; -1 when none is.
   int NextDeadline(Clock::time_point now) const;
+  // The consoles whose window may look different since the last call (they wrote, ended or
+  // showed); what else changes a window's look is the window manager's to tell.
+  std::set<WindowId> TakeChangedWindows();
 
   // --- input
   // What the desktop does with an input whatever the program waits for. False when it is the
@@ -203,6 +206,11 @@ class Desktop {
   std::map<WindowId, WindowId> focusTakenFrom_;
   // Consoles whose end the desktop has seen.
   std::set<WindowId> ended_;
+  // Consoles not yet shown: each is looked at every turn until it writes or kSilentEnd passes.
+  std::set<WindowId> unshown_;
+  std::set<WindowId> changed_;  // since TakeChangedWindows
+  // Consoles that asked for every motion when last looked at: only output changes that.
+  std::set<WindowId> allMotion_;
 
   // A press on a caption, sizing corner or scroll-bar thumb drags it until the release, which
   // is also when a box pressed acts.

@@ -66,7 +66,9 @@ class DesktopConsole {
 class DesktopConsoles {
  public:
   virtual ~DesktopConsoles() = default;
-  virtual std::vector<WindowId> Ids() const = 0;
+  // The consoles that started, wrote or ended since the last call, each once: a turn visits
+  // those only, so that idle consoles cost it nothing.
+  virtual std::vector<WindowId> TakeChanged() = 0;
   virtual DesktopConsole* Console(WindowId id) = 0;
   virtual const DesktopConsole* Console(WindowId id) const = 0;
   // The window goes; its program, if it still runs, is hung up.

@@ -44,9 +44,11 @@ bool Desktop::ForwardMouse(const Mouse& m) {
 }
 
 bool Desktop::WantsAllMotion() const {
-  for (const Placement& p : wm_.ZOrder()) {
-    const DesktopConsole* c = consoles_.Console(p.id);
-    if (!p.minimised && c != nullptr && c->Running() && c->WantsAllMotion()) return true;
+  for (WindowId id : allMotion_) {
+    const Placement* p = wm_.Find(id);
+    const DesktopConsole* c = consoles_.Console(id);
+    if (p != nullptr && !p->minimised && c != nullptr && c->Running() && c->WantsAllMotion())
+      return true;
   }
   return false;
 }
