@@ -4,12 +4,18 @@ writes (as a terminal that draws nothing would) and, for reda, types into it and
 
   console_host.py run ROWS COLS CMD...        run CMD on the pty until it ends
   console_host.py reda CPUS REDA WORKDIR TEST  one reda session, a measurement (see below)
+  console_host.py tmux-tops N SOCKET           the CPU in ms over 10 s of a tmux server and its
+                                               client with N windows each running `top -d 0.5`
 
 The reda tests print one number: `throughput SCRIPT OUT` (the ms the script wrote to OUT),
-`top N` (reda's CPU in ms over 10 s of a `top -d 0.5` console in front of N idle consoles),
-`echo N` (the median ms from a key to its echo in the program's window with N idle consoles),
-`scrollback` (the KiB reda's RSS grows by for a console whose scroll-back is full of short
-lines, against an idle console).
+`top N cascaded|maximised` (reda's CPU in ms over 10 s of a `top -d 0.5` console in front of N
+idle consoles, the console where it cascades or maximised), `tops N` (reda's CPU in ms over
+10 s of N `top -d 0.5` consoles, cascaded), `echo N` (the median ms from a key to its echo in
+the program's window with N idle consoles), `scrollback` (the KiB reda's RSS grows by for a
+console whose scroll-back is full of short lines, against an idle console).
+
+Every `top` run has IDLE_TOTAL idle programs on the machine, in consoles or beside reda, so that
+each top lists as many processes and writes as much whatever the number of consoles.
 """
 import fcntl
 import os
@@ -17,12 +23,17 @@ import pty
 import select
 import signal
 import struct
+import subprocess
 import sys
 import termios
 import time
 
 NEXT_WINDOW = b"\x1dn"  # the desktop's prefix key, then n
 BACKSPACE = b"\x7f"
+MAXIMISE = b"\x1b x"  # Alt+Space, then the system menu's Maximize
+IDLE_TOTAL = 50
+TOP = "top -d 0.5"
+MEASURED_SECONDS = 10.0
 
 
 def spawn(rows, cols, argv, env=None, cwd=None):
@@ -55,6 +66,28 @@ def drain(fd, seconds):
         if not chunk:
             return None
         out += chunk
+
+
+def cpu_ms(pid):
+    """The CPU time of all the process's threads, to the nanosecond (schedstat, not ticks)."""
+    total = 0
+    tasks = "/proc/%d/task" % pid
+    for task in os.listdir(tasks):
+        with open("%s/%s/schedstat" % (tasks, task)) as f:
+            total += int(f.read().split()[0])
+    return total / 1e6
+
+
+def idle_beside(count):
+    """Idle programs outside any terminal, standing in for the consoles a run does not open."""
+    return [subprocess.Popen(["cat"], stdin=subprocess.PIPE, stdout=subprocess.DEVNULL)
+            for _ in range(count)]
+
+
+def end_all(programs):
+    for p in programs:
+        p.kill()
+        p.wait()
 
 
 def run(rows, cols, argv):
@@ -117,13 +150,7 @@ class Reda:
         return count
 
     def cpu_ms(self):
-        """The CPU time of all reda's threads, to the nanosecond (schedstat, not clock ticks)."""
-        total = 0
-        tasks = "/proc/%d/task" % self.reda_pid()
-        for task in os.listdir(tasks):
-            with open("%s/%s/schedstat" % (tasks, task)) as f:
-                total += int(f.read().split()[0])
-        return total / 1e6
+        return cpu_ms(self.reda_pid())
 
     def rss_kib(self):
         with open("/proc/%d/status" % self.reda_pid()) as f:
@@ -131,6 +158,13 @@ class Reda:
                 if line.startswith("VmRSS:"):
                     return int(line.split()[1])
         return 0
+
+    def cpu_over(self, seconds):
+        """reda's CPU in ms over `seconds`, after a second to settle."""
+        self.settle(1.0)
+        before = self.cpu_ms()
+        self.settle(seconds)
+        return self.cpu_ms() - before
 
     def reda_pid(self):
         return self.pid  # taskset execs reda in its own process
@@ -181,12 +215,25 @@ def reda_test(cpus, reda, workdir, test, args):
             with open(out) as f:
                 return f.read().strip()
         if test == "top":
-            r.open_idle(int(args[0]))
-            r.start("top -d 0.5")
-            r.settle(1.0)
-            before = r.cpu_ms()
-            r.settle(10.0)
-            return "%.1f" % (r.cpu_ms() - before)
+            count, placement = int(args[0]), args[1]
+            beside = idle_beside(IDLE_TOTAL - count)
+            try:
+                r.open_idle(count)
+                r.start(TOP)
+                if placement == "maximised":
+                    r.type(MAXIMISE, 0.3)
+                return "%.1f" % r.cpu_over(MEASURED_SECONDS)
+            finally:
+                end_all(beside)
+        if test == "tops":
+            beside = idle_beside(IDLE_TOTAL)
+            try:
+                for _ in range(int(args[0])):
+                    r.start(TOP)
+                    r.type(NEXT_WINDOW)
+                return "%.1f" % r.cpu_over(MEASURED_SECONDS)
+            finally:
+                end_all(beside)
         if test == "echo":
             r.open_idle(int(args[0]))
             r.settle(0.5)
@@ -206,9 +253,34 @@ def reda_test(cpus, reda, workdir, test, args):
         r.close()
 
 
+def tmux_tops(count, socket):
+    """tmux's peer of `tops`: a client on a pty of reda's size, with `count` windows of top."""
+    tmux = ["tmux", "-L", socket, "-f", "/dev/null"]
+    beside = idle_beside(IDLE_TOTAL)
+    pid, fd = spawn(45, 100, tmux + ["new-session", TOP], {**os.environ, "TERM": "xterm-256color"})
+    try:
+        drain(fd, 1.0)
+        for _ in range(count - 1):
+            subprocess.run(tmux + ["new-window", "-d", TOP], check=True)
+        server = int(subprocess.run(tmux + ["display-message", "-p", "#{pid}"], check=True,
+                                    capture_output=True, text=True).stdout)
+        drain(fd, 1.0)
+        before = cpu_ms(server) + cpu_ms(pid)
+        drain(fd, MEASURED_SECONDS)
+        return "%.1f" % (cpu_ms(server) + cpu_ms(pid) - before)
+    finally:
+        subprocess.run(tmux + ["kill-server"], check=False)
+        drain(fd, 0.3)
+        os.waitpid(pid, 0)
+        os.close(fd)
+        end_all(beside)
+
+
 def main():
     if sys.argv[1] == "run":
         run(int(sys.argv[2]), int(sys.argv[3]), sys.argv[4:])
+    elif sys.argv[1] == "tmux-tops":
+        print(tmux_tops(int(sys.argv[2]), sys.argv[3]))
     elif sys.argv[1] == "reda":
         print(reda_test(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5], sys.argv[6:]))
 

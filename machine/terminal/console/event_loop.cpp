@@ -4,7 +4,9 @@
 #include <sys/epoll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <utility>
 
 namespace machine::terminal {
 namespace {
@@ -84,19 +86,28 @@ bool EventLoop::Poll(const std::vector<Source>& sources, int timeoutMs) {
 }
 
 bool EventLoop::Run(int timeoutMs) {
-  std::vector<Source> sources = std::move(sources_);
-  sources_.clear();
+  // Handlers may give sources for the next wait. The vectors keep their room from turn to turn,
+  // and a wait that a handler runs takes spares of its own.
+  std::vector<Source> sources = std::exchange(sources_, std::move(spareSources_));
+  std::vector<epoll_event> ready = std::move(spareReady_);
+  const bool ran = Wait(sources, ready, timeoutMs);
+  sources.clear();
+  spareSources_ = std::move(sources);
+  spareReady_ = std::move(ready);
+  return ran;
+}
+
+bool EventLoop::Wait(const std::vector<Source>& sources, std::vector<epoll_event>& ready,
+                     int timeoutMs) {
   if (!Watch(sources)) return Poll(sources, timeoutMs);
-  std::vector<epoll_event> ready(sources.empty() ? 1 : sources.size());
+  ready.resize(std::max<size_t>(sources.size(), 1));
   const int n = epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()), timeoutMs);
   if (n <= 0) return false;
   for (int k = 0; k < n; ++k) {
-    const int fd = ready[static_cast<size_t>(k)].data.fd;
-    for (const Source& s : sources) {
-      if (s.fd != fd) continue;
-      s.handler(PollEvents(ready[static_cast<size_t>(k)].events));
-      break;
-    }
+    const epoll_event& event = ready[static_cast<size_t>(k)];
+    const auto source = std::find_if(sources.begin(), sources.end(),
+                                     [&event](const Source& s) { return s.fd == event.data.fd; });
+    if (source != sources.end()) source->handler(PollEvents(event.events));
   }
   return true;
 }

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <sys/epoll.h>
+
 namespace machine::terminal {
 
 class EventLoop {
@@ -45,9 +47,11 @@ class EventLoop {
   // regular file, or no epoll at all), which poll then waits for.
   bool Watch(const std::vector<Source>& sources);
   static bool Poll(const std::vector<Source>& sources, int timeoutMs);
+  bool Wait(const std::vector<Source>& sources, std::vector<epoll_event>& ready, int timeoutMs);
 
   int epoll_ = -1;
-  std::vector<Source> sources_;
+  std::vector<Source> sources_, spareSources_;
+  std::vector<epoll_event> spareReady_;
   std::unordered_map<int, Watched> watched_;
   uint64_t turn_ = 0;
 };

@@ -21,6 +21,7 @@ CursesFrontEnd::Impl::Scene CursesFrontEnd::Impl::SceneNow() const {
   Scene now;
   now.columns = desktop.Columns();
   now.rows = desktop.Rows();
+  now.frames.reserve(wm.ZOrder().size());
   for (const Placement& p : wm.ZOrder()) {
     if (!p.minimised) now.frames.emplace_back(p.id, wm.FrameOf(p, now.columns, now.rows));
   }
@@ -101,20 +102,28 @@ void CursesFrontEnd::Impl::Paint() {
     damage.Clear();
   }
   painter.Clip(nullptr, 0);
-  Desktop::TaskBar bar = desktop.TaskBarLayout();
-  size_t focusedButton = bar.ids.size();
-  for (size_t i = 0; i < bar.ids.size(); ++i)
-    if (bar.ids[i] == focused) focusedButton = i;
-  if (everything || focusedButton != barFocusDrawn || bar.ids != barDrawn.ids ||
-      bar.buttons != barDrawn.buttons || bar.labels != barDrawn.labels ||
-      bar.more != barDrawn.more || bar.moreText != barDrawn.moreText ||
-      bar.noticeAt != barDrawn.noticeAt || bar.notice != noticeDrawn) {
-    painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
-    painter.Notice(bar.more, bar.moreText);
-    painter.Notice(bar.noticeAt, bar.notice);
-    noticeDrawn = bar.notice;
-    barFocusDrawn = focusedButton;
-    barDrawn = std::move(bar);
+  // The task bar follows from the windows, the consoles' states, the program's caption and the
+  // last start's outcome: when none of them changed it is as drawn.
+  std::string programCaption = desktop.CaptionOf(kProgram);
+  if (everything || wm.Version() != barVersion || !changed.empty() ||
+      programCaption != barCaption || consoles.LastStart() != noticeDrawn) {
+    Desktop::TaskBar bar = desktop.TaskBarLayout();
+    size_t focusedButton = bar.ids.size();
+    for (size_t i = 0; i < bar.ids.size(); ++i)
+      if (bar.ids[i] == focused) focusedButton = i;
+    if (everything || focusedButton != barFocusDrawn || bar.ids != barDrawn.ids ||
+        bar.buttons != barDrawn.buttons || bar.labels != barDrawn.labels ||
+        bar.more != barDrawn.more || bar.moreText != barDrawn.moreText ||
+        bar.noticeAt != barDrawn.noticeAt || bar.notice != noticeDrawn) {
+      painter.TaskBar(bar.buttons, bar.labels, focusedButton, columns, rows - 1);
+      painter.Notice(bar.more, bar.moreText);
+      painter.Notice(bar.noticeAt, bar.notice);
+      noticeDrawn = bar.notice;
+      barFocusDrawn = focusedButton;
+      barDrawn = std::move(bar);
+    }
+    barVersion = wm.Version();
+    barCaption = std::move(programCaption);
   }
   if (scene.selection) painter.Invert(*scene.selection);
   const Desktop::Menu& menu = desktop.OpenMenu();

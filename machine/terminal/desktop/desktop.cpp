@@ -72,7 +72,7 @@ Desktop::TaskBar Desktop::TaskBarLayout() const {
   const int noticeWidth =
       bar.notice.empty() ? 0 : std::min(TextWidth(bar.notice) + 2, columns_ * 2 / 3);
   bar.noticeAt = Rect{columns_ - noticeWidth, rows_ - 1, noticeWidth, 1};
-  const std::vector<WindowId> all = wm_.InOrder();
+  const std::vector<WindowId>& all = wm_.InOrder();
   const auto focused = std::find(all.begin(), all.end(), wm_.Focused());
   const size_t keep = focused == all.end() ? 0 : static_cast<size_t>(focused - all.begin());
   const TaskBarRow row = LayOutTaskBar(all.size(), keep, columns_ - noticeWidth, rows_ - 1);

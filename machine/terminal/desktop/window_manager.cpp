@@ -5,14 +5,18 @@
 namespace machine::terminal {
 
 void WindowManager::Add(WindowId id, Rect wanted) {
+  ++version_;
   Remove(id);
   windows_.push_back(Placement{id, wanted, false, false, View{}});
+  inOrder_.insert(std::upper_bound(inOrder_.begin(), inOrder_.end(), id), id);
   lastAdded_ = id;
   focus_ = id;
 }
 
 void WindowManager::Remove(WindowId id) {
+  ++version_;
   std::erase_if(windows_, [id](const Placement& p) { return p.id == id; });
+  std::erase(inOrder_, id);
   if (focus_ == id) FocusFront();
 }
 
@@ -35,6 +39,7 @@ const Placement* WindowManager::Find(WindowId id) const {
 }
 
 void WindowManager::Raise(WindowId id) {
+  ++version_;
   const auto it = std::find_if(windows_.begin(), windows_.end(),
                                [id](const Placement& p) { return p.id == id; });
   if (it == windows_.end()) return;
@@ -46,11 +51,13 @@ void WindowManager::Raise(WindowId id) {
 }
 
 void WindowManager::Minimise(WindowId id) {
+  ++version_;
   if (Placement* p = Find(id)) p->minimised = true;
   SendToBack(id);
 }
 
 void WindowManager::SendToBack(WindowId id) {
+  ++version_;
   const auto it = std::find_if(windows_.begin(), windows_.end(),
                                [id](const Placement& p) { return p.id == id; });
   if (it == windows_.end()) return;
@@ -60,15 +67,8 @@ void WindowManager::SendToBack(WindowId id) {
   if (focus_ == id) FocusFront();  // the one then in front
 }
 
-std::vector<WindowId> WindowManager::InOrder() const {
-  std::vector<WindowId> ids;
-  for (const Placement& p : windows_) ids.push_back(p.id);
-  std::sort(ids.begin(), ids.end());
-  return ids;
-}
-
 void WindowManager::FocusNext(bool backwards) {
-  const std::vector<WindowId> ids = InOrder();
+  const std::vector<WindowId>& ids = inOrder_;
   if (ids.empty()) return;
   const auto at = std::find(ids.begin(), ids.end(), Focused());
   size_t i = at == ids.end() ? 0 : static_cast<size_t>(at - ids.begin());

@@ -4,6 +4,7 @@
 // so that it can be checked on its own.
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,10 @@ class WindowManager {
   void SendToBack(WindowId id);
   WindowId Focused() const { return focus_; }
   // No window has the focus (every one left has ended or is minimised).
-  void Unfocus() { focus_ = kNoWindow; }
+  void Unfocus() {
+    ++version_;
+    focus_ = kNoWindow;
+  }
   // Alt+Tab and Alt+Shift+Tab: the focus to the next or the previous window, in the order they
   // came.
   void FocusNext(bool backwards);
@@ -54,15 +58,20 @@ class WindowManager {
 
   // Back to front.
   const std::vector<Placement>& ZOrder() const { return windows_; }
+  // Changes with every change of the windows, their order, their minimising or the focus (not
+  // of a view or a size), so that what follows from those alone need not be worked out again.
+  uint64_t Version() const { return version_; }
   // In the order they came, for the task bar and Alt+Tab.
-  std::vector<WindowId> InOrder() const;
+  const std::vector<WindowId>& InOrder() const { return inOrder_; }
 
  private:
   void FocusFront();
 
   std::vector<Placement> windows_;  // back to front
+  std::vector<WindowId> inOrder_;   // by id, which grows with every window
   WindowId lastAdded_ = kNoWindow;
   WindowId focus_ = kNoWindow;
+  uint64_t version_ = 0;  // bumped by each mutator, not by what is changed through Find
 };
 
 }  // namespace machine::terminal
