@@ -458,6 +458,19 @@ TEST(FullScreenWindow, KeysAfterAFinishedConsoleReachTheProgram) {
   EXPECT_TRUE(tmux.WaitFor("found.txt    = found.txt")) << tmux.Screen();
 }
 
+// A console ending behind the focused window says so on its task-bar button all the same.
+TEST(FullScreenWindow, AConsoleThatEndsUnfocusedShowsItOnItsButton) {
+  NEED_TMUX();
+  test_support::TempFolder fixture("e2e-tmux-background-end");
+  const std::string status = fixture.Host("status");
+  TmuxSession tmux(WindowWithHostPath(fixture.root(), status));
+  ASSERT_TRUE(AtTheProgramPrompt(tmux));
+  tmux.Keys(ShellQuoted("sh -c \"echo started; sleep 1; exit 3\"") + " Enter");
+  ASSERT_TRUE(tmux.WaitFor("started")) << tmux.Screen();
+  tmux.Keys("C-] n");  // the focus back to the program's window
+  EXPECT_TRUE(tmux.WaitFor("(exit 3)]")) << tmux.Screen();
+}
+
 // A program that asks for the mouse gets the clicks in its window's text area.
 TEST(FullScreenWindow, AClickReachesAProgramThatAskedForTheMouse) {
   NEED_TMUX();

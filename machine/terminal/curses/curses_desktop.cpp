@@ -102,10 +102,10 @@ void CursesFrontEnd::Impl::Paint() {
     damage.Clear();
   }
   painter.Clip(nullptr, 0);
-  // The task bar follows from the windows, the consoles' states, the program's caption and the
+  // The task bar follows from the windows, the consoles' ends, the program's caption and the
   // last start's outcome: when none of them changed it is as drawn.
   std::string programCaption = desktop.CaptionOf(kProgram);
-  if (everything || wm.Version() != barVersion || !changed.empty() ||
+  if (everything || wm.Version() != barVersion || desktop.EndsSeen() != barEnds ||
       programCaption != barCaption || consoles.LastStart() != noticeDrawn) {
     Desktop::TaskBar bar = desktop.TaskBarLayout();
     size_t focusedButton = bar.ids.size();
@@ -123,6 +123,7 @@ void CursesFrontEnd::Impl::Paint() {
       barDrawn = std::move(bar);
     }
     barVersion = wm.Version();
+    barEnds = desktop.EndsSeen();
     barCaption = std::move(programCaption);
   }
   if (scene.selection) painter.Invert(*scene.selection);

@@ -130,8 +130,8 @@ struct CursesFrontEnd::Impl {
   Desktop::TaskBar barDrawn;
   std::string noticeDrawn;
   size_t barFocusDrawn = 0;
-  uint64_t barVersion = 0;  // the window manager's, when the bar was last worked out
-  std::string barCaption;   // the program's, then
+  uint64_t barVersion = 0, barEnds = 0;  // the desktop's, when the bar was last worked out
+  std::string barCaption;                // the program's, then
 
   Scene SceneNow() const;
   CellRows* RowsOf(WindowId id);

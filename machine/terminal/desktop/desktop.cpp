@@ -188,6 +188,7 @@ void Desktop::UpdateConsoles(Clock::time_point now) {
     }
     if (news) Follow(id);
     if (!c->Running() && ended_.insert(id).second) {
+      ++endsSeen_;
       if (question_ && question_->id == id) question_.reset();  // nothing left to end
       if (wm_.Focused() == id) GiveFocusBack(id);
     }

@@ -68,6 +68,9 @@ class Desktop {
   // The consoles whose window may look different since the last call (they wrote, ended or
   // showed); what else changes a window's look is the window manager's to tell.
   std::set<WindowId> TakeChangedWindows();
+  // How many consoles' ends the desktop has seen: with the window manager's version, what the
+  // task bar's buttons follow from.
+  uint64_t EndsSeen() const { return endsSeen_; }
 
   // --- input
   // What the desktop does with an input whatever the program waits for. False when it is the
@@ -206,6 +209,7 @@ class Desktop {
   std::map<WindowId, WindowId> focusTakenFrom_;
   // Consoles whose end the desktop has seen.
   std::set<WindowId> ended_;
+  uint64_t endsSeen_ = 0;
   // Consoles not yet shown: each is looked at every turn until it writes or kSilentEnd passes.
   std::set<WindowId> unshown_;
   std::set<WindowId> changed_;  // since TakeChangedWindows
