@@ -3,7 +3,11 @@
 #   goal 1  `seq 1000000` written by a program in a reda console, against the same in an 80x25
 #           tmux pane (a client attached) and to a bare pty, on three CPUs and on one;
 #   goal 2  100 MB of base64 the same way;
-#   goal 3  reda's CPU over 10 s of one `top -d 0.5` console with 0, 10 and 50 idle consoles open;
+#   goal 3  reda's CPU over 10 s of one `top -d 0.5` console with 0, 10 and 50 idle consoles open,
+#           the console maximised (so that it stands alike in every row) and where it cascades;
+#           and ten `top` consoles against ten `top` windows of a tmux attached to a pty of
+#           reda's size. 50 idle programs run in every row, in consoles or beside, so that every
+#           top lists as many processes;
 #   goal 4  key-to-echo in the program's window with 0 and 50 idle consoles (median of 150 keys,
 #           50 ms apart: past the desktop's frame interval, as a typist types);
 #   goal 5  what a console whose 2000-line scroll-back is full of short lines adds to reda's RSS.
@@ -78,14 +82,23 @@ for name in seq base64; do
   done
 done
 
-declare -A cpu
-for n in 0 10 50; do
-  cpu[$n]=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" top "$n"; done | median)
-  ratio=- ok=-
-  if [ "$n" -gt 0 ]; then ratio=$(calc "${cpu[$n]} / (${cpu[0]} > 0 ? ${cpu[0]} : 1)"); fi
-  if [ "$n" -eq 50 ]; then ok=$(verdict "$ratio <= 1.2"); fi
-  row 3 "top -d 0.5 CPU/10 s, $n idle" 3 "${cpu[$n]}" - - "$ratio" "$ok"
+for placement in maximised cascaded; do
+  declare -A cpu
+  for n in 0 10 50; do
+    cpu[$n]=$(for ((i = 0; i < runs; i++)); do
+      pinned "$cpus3" reda "$cpus3" "$reda" "$work" top "$n" "$placement"
+    done | median)
+    ratio=- ok=-
+    if [ "$n" -gt 0 ]; then ratio=$(calc "${cpu[$n]} / (${cpu[0]} > 0 ? ${cpu[0]} : 1)"); fi
+    # The goal is the maximised row's: where a console cascades, what stands beside it differs
+    # with the number of windows, and curses drawing it again when it scrolls rows costs apart.
+    if [ "$n" -eq 50 ] && [ "$placement" = maximised ]; then ok=$(verdict "$ratio <= 1.2"); fi
+    row 3 "top CPU/10 s, $n idle, $placement" 3 "${cpu[$n]}" - - "$ratio" "$ok"
+  done
 done
+r=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" tops 10; done | median)
+t=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" tmux-tops 10 "$socket"; done | median)
+row 3 "ten top consoles, CPU/10 s" 3 "$r" "$t" - "$(calc "$r / $t")" "$(verdict "$r <= $t")"
 
 for n in 0 50; do
   e=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" echo "$n"; done | median)
