@@ -50,10 +50,11 @@ void Consoles::AddSources(EventLoop& loop) {
   for (int fd : closed_) loop.Forget(fd);
   closed_.clear();
   hangUps_.KillOverdue();
-  for (auto& [id, window] : windows_) {
-    ConsoleWindow* w = window.get();
-    const short events = static_cast<short>(POLLIN | (w->InputWaiting() ? POLLOUT : 0));
-    loop.Add(w->OutputFd(), events, [this, id](short revents) {
+  for (const auto& entry : windows_) {
+    const WindowId id = entry.first;
+    const ConsoleWindow& window = *entry.second;
+    const short events = static_cast<short>(POLLIN | (window.InputWaiting() ? POLLOUT : 0));
+    loop.Add(window.OutputFd(), events, [this, id](short revents) {
       ConsoleWindow* w = Find(id);
       if (w == nullptr) return;
       if (revents & POLLOUT) w->SendInput();
