@@ -14,13 +14,15 @@
 # Every terminal here (reda's host terminal, tmux's client, the bare pty) is a pty read by
 # bench/console_host.py, which draws nothing; every process is pinned with taskset, and tmux
 # runs on a private socket. The times are what the writing program measures itself (from its
-# first byte to its last written); every row is the median of RUNS runs (3 unless given).
-# Not run by CI. Usage: [RUNS=3] bench/console.sh [path/to/reda]
+# first byte to its last written); every row is the median of RUNS runs (5 unless given), the
+# runs of a row's terminals taken in turns. A pty's data passes through kernel workers that no
+# taskset pins, so single runs vary by half; read a ratio near 1.0 with that in mind.
+# Not run by CI (about twenty minutes). Usage: [RUNS=5] bench/console.sh [path/to/reda]
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
 reda=$(realpath "${1:-$here/build/bin/reda}")
-runs=${RUNS:-3}
+runs=${RUNS:-5}
 host="python3 $here/bench/console_host.py"
 pinned() { taskset -c "$1" $host "${@:2}"; }  # the host terminal on the same CPUs as what it serves
 [ -x "$reda" ] || { echo "no reda at $reda; build it first (make build)" >&2; exit 1; }
@@ -49,6 +51,16 @@ median() { sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }'; }
 calc() { awk "BEGIN { printf \"%.2f\", $1 }"; }
 verdict() { awk "BEGIN { print ($1) ? \"met\" : \"MISSED\" }"; }
 row() { printf '%-5s %-36s %-5s %10s %10s %10s %8s %s\n' "$@"; }
+# Runs `case_command CASE` for every case in turn, RUNS times, so that the machine's drift over a
+# group falls on all its cases alike; `of NAME CASE` is then the median of a case.
+in_turns() { # NAME CASE...
+  local c
+  for c in "${@:2}"; do : > "$work/$1.$c"; done
+  for ((i = 0; i < runs; i++)); do
+    for c in "${@:2}"; do case_command "$c" >> "$work/$1.$c"; done
+  done
+}
+of() { median < "$work/$1.$2"; }
 
 in_reda() { # CPUS NAME
   pinned "$1" reda "$1" "$reda" "$work" throughput "$work/$2.sh" "$work/$2.ms"
@@ -64,9 +76,6 @@ on_pty() { # CPUS NAME
   taskset -c "$1" $host run 25 80 sh "$work/$2.sh"
   cat "$work/$2.ms"
 }
-times_of() { # FUNCTION CPUS NAME
-  for ((i = 0; i < runs; i++)); do "$1" "$2" "$3"; done | median
-}
 
 echo "one CPU: $cpus1; three CPUs: $cpus3; median of $runs runs; times in ms"
 row goal row cpus reda tmux pty ratio verdict
@@ -75,36 +84,43 @@ for name in seq base64; do
   [ "$name" = base64 ] && goal=2 label="100 MB of base64"
   for cpus in "$cpus3" "$cpus1"; do
     ncpu=$(echo "$cpus" | tr ',' '\n' | wc -l)
-    r=$(times_of in_reda "$cpus" "$name")
-    t=$(times_of in_tmux "$cpus" "$name")
-    p=$(times_of on_pty "$cpus" "$name")
+    case_command() { "$1" "$cpus" "$name"; }
+    in_turns "$name" in_reda in_tmux on_pty
+    r=$(of "$name" in_reda) t=$(of "$name" in_tmux) p=$(of "$name" on_pty)
     row "$goal" "$label" "$ncpu" "$r" "$t" "$p" "$(calc "$r / $t")" "$(verdict "$r <= $t")"
   done
 done
 
 for placement in maximised cascaded; do
-  declare -A cpu
+  case_command() { pinned "$cpus3" reda "$cpus3" "$reda" "$work" top "$1" "$placement"; }
+  in_turns "top-$placement" 0 10 50
+  c0=$(of "top-$placement" 0)
   for n in 0 10 50; do
-    cpu[$n]=$(for ((i = 0; i < runs; i++)); do
-      pinned "$cpus3" reda "$cpus3" "$reda" "$work" top "$n" "$placement"
-    done | median)
-    ratio=- ok=-
-    if [ "$n" -gt 0 ]; then ratio=$(calc "${cpu[$n]} / (${cpu[0]} > 0 ? ${cpu[0]} : 1)"); fi
+    c=$(of "top-$placement" "$n") ratio=- ok=-
+    if [ "$n" -gt 0 ]; then ratio=$(calc "$c / ($c0 > 0 ? $c0 : 1)"); fi
     # The goal is the maximised row's: where a console cascades, what stands beside it differs
     # with the number of windows, and curses drawing it again when it scrolls rows costs apart.
     if [ "$n" -eq 50 ] && [ "$placement" = maximised ]; then ok=$(verdict "$ratio <= 1.2"); fi
-    row 3 "top CPU/10 s, $n idle, $placement" 3 "${cpu[$n]}" - - "$ratio" "$ok"
+    row 3 "top CPU/10 s, $n idle, $placement" 3 "$c" - - "$ratio" "$ok"
   done
 done
-r=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" tops 10; done | median)
-t=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" tmux-tops 10 "$socket"; done | median)
+case_command() {
+  if [ "$1" = reda ]; then
+    pinned "$cpus3" reda "$cpus3" "$reda" "$work" tops 10
+  else
+    pinned "$cpus3" tmux-tops 10 "$socket"
+  fi
+}
+in_turns tops reda tmux
+r=$(of tops reda) t=$(of tops tmux)
 row 3 "ten top consoles, CPU/10 s" 3 "$r" "$t" - "$(calc "$r / $t")" "$(verdict "$r <= $t")"
 
-for n in 0 50; do
-  e=$(for ((i = 0; i < runs; i++)); do pinned "$cpus3" reda "$cpus3" "$reda" "$work" echo "$n"; done | median)
-  if [ "$n" -eq 0 ]; then e0=$e; ratio=- ok=-; else ratio=$(calc "$e / $e0") ok=$(verdict "$ratio <= 1.2"); fi
-  row 4 "key-to-echo, $n idle consoles" 3 "$e" - - "$ratio" "$ok"
-done
+case_command() { pinned "$cpus3" reda "$cpus3" "$reda" "$work" echo "$1"; }
+in_turns echo 0 50
+e0=$(of echo 0) e50=$(of echo 50)
+row 4 "key-to-echo, 0 idle consoles" 3 "$e0" - - - -
+row 4 "key-to-echo, 50 idle consoles" 3 "$e50" - - "$(calc "$e50 / $e0")" \
+  "$(verdict "$e50 / $e0 <= 1.2")"
 
 kib=$(pinned "$cpus3" reda "$cpus3" "$reda" "$work" scrollback)
 row 5 "full scroll-back console (KiB RSS)" 3 "$kib" - - "$(calc "$kib / 512")" "$(verdict "$kib <= 512")"
