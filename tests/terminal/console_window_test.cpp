@@ -123,6 +123,20 @@ TEST_F(ConsoleWindows, TheConsolesThatStartedWroteOrEndedAreReported) {
   EXPECT_EQ(consoles_.TakeChanged(), std::vector<WindowId>{loudId}) << "its end";
 }
 
+// Keys typed faster than the program reads wait, and go once it reads: none is lost.
+TEST_F(ConsoleWindows, KeysBeyondWhatThePtyHoldsWaitForTheProgram) {
+  std::shared_ptr<win32::Child> child;
+  ConsoleWindow* w =
+      Start("sh -c \"stty raw -echo; echo ready; sleep 0.5; head -c 50000 | wc -c\"", child);
+  ASSERT_NE(w, nullptr);
+  ASSERT_TRUE(Shows(w, "ready"));
+  consoles_.AddSources(loop_);  // a quiet wait, so that only the typing can ask for more
+  loop_.Run(50);
+  for (int i = 0; i < 50000; ++i) w->Type(CharKey(U'a'));
+  EXPECT_TRUE(w->InputWaiting()) << "more than the pty holds";
+  EXPECT_TRUE(Shows(w, "50000")) << Text(w->Screen());
+}
+
 TEST_F(ConsoleWindows, ClosingSendsSigHupAndResizingSigWinch) {
   std::shared_ptr<win32::Child> child;
   ConsoleWindow* w =

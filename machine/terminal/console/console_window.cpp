@@ -51,6 +51,7 @@ void ConsoleWindow::SendInput() {
   if (!outputOpen_ || toProgram_.WriteTo(pty_.master.Get()) == ProgramInput::Sent::Failed) {
     toProgram_.Clear();  // nobody reads them any more
   }
+  if (InputWaiting() && onInputWaiting_) onInputWaiting_();
 }
 
 void ConsoleWindow::Type(const Key& key) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -48,6 +49,8 @@ class ConsoleWindow final : public DesktopConsole {
   bool InputWaiting() const { return !toProgram_.Empty(); }
   const ProgramInput& Input() const { return toProgram_; }
   void SendInput();
+  // Called when a send leaves keys waiting, for the pty to be watched until it takes them.
+  void OnInputWaiting(std::function<void()> hook) { onInputWaiting_ = std::move(hook); }
 
   bool Running() const override { return !exitCode_; }
   std::optional<uint32_t> ExitCode() const override { return exitCode_; }
@@ -71,6 +74,7 @@ class ConsoleWindow final : public DesktopConsole {
   std::string commandLine_;
   ConsoleScreen screen_;
   ProgramInput toProgram_;
+  std::function<void()> onInputWaiting_;
   pid_t pid_ = -1;
   bool outputOpen_ = true;
   bool wrote_ = false;

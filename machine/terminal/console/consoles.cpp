@@ -28,8 +28,10 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
   window->Started(spawned.pid);
   lastStart_.clear();
   const WindowId id = nextId_++;
-  windows_.emplace_back(id, std::move(window));
+  window->OnInputWaiting([this, id] { recheck_.push_back(id); });
+  windows_.push_back(Entry{id, std::move(window)});
   changed_.push_back(id);
+  recheck_.push_back(id);
   std::weak_ptr<Consoles*> self = self_;
   return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
                                const std::shared_ptr<Consoles*> consoles = self.lock();
@@ -38,6 +40,7 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
                                if (w == nullptr) return;
                                w->Ended(exitCode);
                                (*consoles)->changed_.push_back(id);
+                               (*consoles)->recheck_.push_back(id);
                                // Nothing else would show that it ran at all.
                                if (w->EndedSilently() && id == (*consoles)->nextId_ - 1) {
                                  (*consoles)->lastStart_ =
@@ -50,11 +53,23 @@ void Consoles::AddSources(EventLoop& loop) {
   for (int fd : closed_) loop.Forget(fd);
   closed_.clear();
   hangUps_.KillOverdue();
-  for (const auto& entry : windows_) {
-    const WindowId id = entry.first;
-    const ConsoleWindow& window = *entry.second;
-    const short events = static_cast<short>(POLLIN | (window.InputWaiting() ? POLLOUT : 0));
-    loop.Add(window.OutputFd(), events, [this, id](short revents) {
+  std::vector<WindowId> ids = std::exchange(recheck_, {});
+  std::sort(ids.begin(), ids.end());
+  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  for (WindowId id : ids) {
+    Entry* found = EntryOf(id);
+    if (found == nullptr) continue;
+    Entry& entry = *found;
+    const ConsoleWindow& window = *entry.window;
+    const int fd = window.OutputFd();
+    const short events =
+        static_cast<short>(fd < 0 ? 0 : POLLIN | (window.InputWaiting() ? POLLOUT : 0));
+    if (fd == entry.keptFd && events == entry.keptEvents) continue;
+    if (entry.keptFd >= 0 && fd != entry.keptFd) loop.Forget(entry.keptFd);
+    entry.keptFd = fd;
+    entry.keptEvents = events;
+    if (fd < 0) continue;
+    loop.Keep(fd, events, [this, id](short revents) {
       ConsoleWindow* w = Find(id);
       if (w == nullptr) return;
       if (revents & POLLOUT) w->SendInput();
@@ -62,6 +77,7 @@ void Consoles::AddSources(EventLoop& loop) {
         w->ReadOutput();
         changed_.push_back(id);
       }
+      recheck_.push_back(id);  // its output may have closed, its keys gone or answers come
     });
   }
   if (children_ != nullptr) {
@@ -71,7 +87,7 @@ void Consoles::AddSources(EventLoop& loop) {
 
 std::vector<WindowId> Consoles::Ids() const {
   std::vector<WindowId> ids;
-  for (const auto& [id, w] : windows_) ids.push_back(id);
+  for (const Entry& entry : windows_) ids.push_back(entry.id);
   if (trace_) ids.push_back(traceId_);
   return ids;
 }
@@ -109,29 +125,38 @@ ConsoleScreen* Consoles::ScreenOf(WindowId id) {
   return w == nullptr ? nullptr : &w->Screen();
 }
 
-ConsoleWindow* Consoles::Find(WindowId id) {
+Consoles::Entry* Consoles::EntryOf(WindowId id) {
+  return const_cast<Entry*>(std::as_const(*this).EntryOf(id));
+}
+
+const Consoles::Entry* Consoles::EntryOf(WindowId id) const {
   const auto it = std::lower_bound(windows_.begin(), windows_.end(), id,
-                                   [](const auto& w, WindowId key) { return w.first < key; });
-  return it == windows_.end() || it->first != id ? nullptr : it->second.get();
+                                   [](const Entry& w, WindowId key) { return w.id < key; });
+  return it == windows_.end() || it->id != id ? nullptr : &*it;
+}
+
+ConsoleWindow* Consoles::Find(WindowId id) {
+  Entry* entry = EntryOf(id);
+  return entry == nullptr ? nullptr : entry->window.get();
 }
 
 const ConsoleWindow* Consoles::Find(WindowId id) const {
-  const auto it = std::lower_bound(windows_.begin(), windows_.end(), id,
-                                   [](const auto& w, WindowId key) { return w.first < key; });
-  return it == windows_.end() || it->first != id ? nullptr : it->second.get();
+  const Entry* entry = EntryOf(id);
+  return entry == nullptr ? nullptr : entry->window.get();
 }
 
 void Consoles::Close(WindowId id) {
   if (trace_ && id == traceId_) trace_.reset();
-  if (ConsoleWindow* w = Find(id)) {
-    hangUps_.HangUp(w->Group());
-    if (w->OutputFd() >= 0) closed_.push_back(w->OutputFd());
-  }
-  std::erase_if(windows_, [id](const auto& w) { return w.first == id; });
+  const auto it =
+      std::find_if(windows_.begin(), windows_.end(), [id](const Entry& w) { return w.id == id; });
+  if (it == windows_.end()) return;
+  hangUps_.HangUp(it->window->Group());
+  if (it->keptFd >= 0) closed_.push_back(it->keptFd);
+  windows_.erase(it);
 }
 
 void Consoles::HangUpAll() {
-  for (auto& [id, window] : windows_) hangUps_.HangUp(window->Group());
+  for (const Entry& entry : windows_) hangUps_.HangUp(entry.window->Group());
 }
 
 void Consoles::EndAll(std::chrono::milliseconds within) {
@@ -150,8 +175,8 @@ void Consoles::EndAll(std::chrono::milliseconds within) {
 }
 
 bool Consoles::AnyRunning() const {
-  for (const auto& [id, window] : windows_)
-    if (window->Running()) return true;
+  for (const Entry& entry : windows_)
+    if (entry.window->Running()) return true;
   return false;
 }
 

@@ -31,7 +31,8 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   std::string_view LastStart() const override { return lastStart_; }
 
   // Every console's output and waiting keys, and the children's ends, for the next wait; kills
-  // what is left of programs hung up whose grace is over.
+  // what is left of programs hung up whose grace is over. The loop keeps a console's source from
+  // one wait to the next, and is told only what changed.
   void AddSources(EventLoop& loop);
   // Until the next hung-up program's grace ends, -1 with none.
   int MillisecondsToNextKill() const { return hangUps_.MillisecondsToNext(); }
@@ -57,10 +58,21 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
   static constexpr WindowId kFirstId = 1;  // below it: the program's own window
 
  private:
+  struct Entry {
+    WindowId id;
+    std::unique_ptr<ConsoleWindow> window;
+    int keptFd = -1;  // what the event loop keeps watching for it
+    short keptEvents = 0;
+  };
   // By id, which grows with every start: a frame looks every window up several times.
-  std::vector<std::pair<WindowId, std::unique_ptr<ConsoleWindow>>> windows_;
+  std::vector<Entry> windows_;
+  Entry* EntryOf(WindowId id);
+  const Entry* EntryOf(WindowId id) const;
   std::vector<int> closed_;  // the ptys of windows gone since the last wait, for it to forget
   std::vector<WindowId> changed_;
+  // Consoles whose pty the loop may need to watch for other events: started, read, written to,
+  // or left with keys waiting since the last wait.
+  std::vector<WindowId> recheck_;
   WindowId nextId_ = kFirstId;
   std::string lastStart_;
   std::shared_ptr<TraceWindow> trace_;

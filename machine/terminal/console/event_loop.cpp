@@ -35,33 +35,63 @@ void EventLoop::Add(int fd, short events, Handler handler) {
   if (fd >= 0) sources_.push_back(Source{fd, events, std::move(handler)});
 }
 
+void EventLoop::Keep(int fd, short events, Handler handler) {
+  if (fd < 0) return;
+  const auto it = kept_.find(fd);
+  if (it != kept_.end() && it->second.events == events) {
+    it->second.handler = std::move(handler);
+    return;
+  }
+  const bool known = it != kept_.end() && it->second.watched;
+  const bool watched = Register(fd, EpollEvents(events), known);
+  if (it != kept_.end()) {
+    keptUnwatched_ -= it->second.watched ? 0 : 1;
+    it->second = Kept{events, std::move(handler), watched};
+  } else {
+    kept_.emplace(fd, Kept{events, std::move(handler), watched});
+  }
+  keptUnwatched_ += watched ? 0 : 1;
+}
+
 void EventLoop::Forget(int fd) {
-  if (watched_.erase(fd) > 0) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+  bool registered = watched_.erase(fd) > 0;
+  if (const auto it = kept_.find(fd); it != kept_.end()) {
+    registered = registered || it->second.watched;
+    keptUnwatched_ -= it->second.watched ? 0 : 1;
+    kept_.erase(it);
+  }
+  if (registered) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
+}
+
+bool EventLoop::Register(int fd, uint32_t events, bool known) {
+  epoll_event event{};
+  event.events = events;
+  event.data.fd = fd;
+  int result = epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event);
+  // The kernel forgets a file once it is closed, and a number may come back for another.
+  if (result != 0 && errno == (known ? ENOENT : EEXIST)) {
+    result = epoll_ctl(epoll_, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event);
+  }
+  return result == 0;
 }
 
 bool EventLoop::Watch(const std::vector<Source>& sources) {
   ++turn_;
   bool all = true;
   for (const Source& s : sources) {
-    epoll_event event{};
-    event.events = EpollEvents(s.events);
-    event.data.fd = s.fd;
+    const uint32_t events = EpollEvents(s.events);
     const auto it = watched_.find(s.fd);
-    if (it != watched_.end() && it->second.events == event.events) {
+    if (it != watched_.end() && it->second.events == events) {
       it->second.turn = turn_;
       continue;
     }
     const bool known = it != watched_.end();
-    int result = epoll_ctl(epoll_, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, s.fd, &event);
-    if (result != 0 && errno == (known ? ENOENT : EEXIST)) {
-      result = epoll_ctl(epoll_, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, s.fd, &event);
-    }
-    if (result != 0) {
+    if (!Register(s.fd, events, known)) {
       if (known) watched_.erase(it);
       all = false;
       continue;
     }
-    watched_[s.fd] = Watched{event.events, turn_};
+    watched_[s.fd] = Watched{events, turn_};
   }
   for (auto it = watched_.begin(); it != watched_.end();) {
     if (it->second.turn == turn_) {
@@ -99,15 +129,26 @@ bool EventLoop::Run(int timeoutMs) {
 
 bool EventLoop::Wait(const std::vector<Source>& sources, std::vector<epoll_event>& ready,
                      int timeoutMs) {
-  if (!Watch(sources)) return Poll(sources, timeoutMs);
-  ready.resize(std::max<size_t>(sources.size(), 1));
+  if (!Watch(sources) || keptUnwatched_ > 0) {
+    std::vector<Source> all = sources;
+    for (const auto& [fd, kept] : kept_) all.push_back(Source{fd, kept.events, kept.handler});
+    return Poll(all, timeoutMs);
+  }
+  ready.resize(std::max<size_t>(sources.size() + kept_.size(), 1));
   const int n = epoll_wait(epoll_, ready.data(), static_cast<int>(ready.size()), timeoutMs);
   if (n <= 0) return false;
   for (int k = 0; k < n; ++k) {
     const epoll_event& event = ready[static_cast<size_t>(k)];
+    const short revents = PollEvents(event.events);
     const auto source = std::find_if(sources.begin(), sources.end(),
                                      [&event](const Source& s) { return s.fd == event.data.fd; });
-    if (source != sources.end()) source->handler(PollEvents(event.events));
+    if (source != sources.end()) {
+      source->handler(revents);
+    } else if (const auto kept = kept_.find(event.data.fd); kept != kept_.end()) {
+      // A copy: the handler may forget its own source.
+      const Handler handler = kept->second.handler;
+      handler(revents);
+    }
   }
   return true;
 }
