@@ -28,10 +28,10 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
   window->Started(spawned.pid);
   lastStart_.clear();
   const WindowId id = nextId_++;
-  window->OnInputWaiting([this, id] { recheck_.push_back(id); });
+  window->OnInputWaiting([this, id] { recheck_.insert(id); });
   windows_.push_back(Entry{id, std::move(window)});
-  changed_.push_back(id);
-  recheck_.push_back(id);
+  changed_.insert(id);
+  recheck_.insert(id);
   std::weak_ptr<Consoles*> self = self_;
   return win32::ConsoleStart{spawned.pid, 0, std::nullopt, [self, id](uint32_t exitCode) {
                                const std::shared_ptr<Consoles*> consoles = self.lock();
@@ -39,8 +39,8 @@ win32::ConsoleStart Consoles::Start(win32::SpawnRequest program, std::string_vie
                                ConsoleWindow* w = (*consoles)->Find(id);
                                if (w == nullptr) return;
                                w->Ended(exitCode);
-                               (*consoles)->changed_.push_back(id);
-                               (*consoles)->recheck_.push_back(id);
+                               (*consoles)->changed_.insert(id);
+                               (*consoles)->recheck_.insert(id);
                                // Nothing else would show that it ran at all.
                                if (w->EndedSilently() && id == (*consoles)->nextId_ - 1) {
                                  (*consoles)->lastStart_ =
@@ -53,21 +53,15 @@ void Consoles::AddSources(EventLoop& loop) {
   for (int fd : closed_) loop.Forget(fd);
   closed_.clear();
   hangUps_.KillOverdue();
-  std::vector<WindowId> ids = std::exchange(recheck_, {});
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  for (WindowId id : ids) {
+  for (WindowId id : std::exchange(recheck_, {})) {
     Entry* found = EntryOf(id);
     if (found == nullptr) continue;
     Entry& entry = *found;
     const ConsoleWindow& window = *entry.window;
     const int fd = window.OutputFd();
-    const short events =
-        static_cast<short>(fd < 0 ? 0 : POLLIN | (window.InputWaiting() ? POLLOUT : 0));
-    if (fd == entry.keptFd && events == entry.keptEvents) continue;
+    const short events = static_cast<short>(POLLIN | (window.InputWaiting() ? POLLOUT : 0));
     if (entry.keptFd >= 0 && fd != entry.keptFd) loop.Forget(entry.keptFd);
     entry.keptFd = fd;
-    entry.keptEvents = events;
     if (fd < 0) continue;
     loop.Keep(fd, events, [this, id](short revents) {
       ConsoleWindow* w = Find(id);
@@ -75,9 +69,9 @@ void Consoles::AddSources(EventLoop& loop) {
       if (revents & POLLOUT) w->SendInput();
       if (revents & ~POLLOUT) {
         w->ReadOutput();
-        changed_.push_back(id);
+        changed_.insert(id);
       }
-      recheck_.push_back(id);  // its output may have closed, its keys gone or answers come
+      recheck_.insert(id);  // its output may have closed, its keys gone or answers come
     });
   }
   if (children_ != nullptr) {
@@ -93,12 +87,10 @@ std::vector<WindowId> Consoles::Ids() const {
 }
 
 std::vector<WindowId> Consoles::TakeChanged() {
-  std::vector<WindowId> ids = std::exchange(changed_, {});
   // The trace is fed from outside the loop, so it is looked at every turn.
-  if (trace_) ids.push_back(traceId_);
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  return ids;
+  if (trace_) changed_.insert(traceId_);
+  const std::set<WindowId> ids = std::exchange(changed_, {});
+  return std::vector<WindowId>(ids.begin(), ids.end());
 }
 
 std::shared_ptr<TraceWindow> Consoles::OpenTrace() {

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,17 +63,16 @@ class Consoles final : public win32::ConsoleHost, public DesktopConsoles {
     WindowId id;
     std::unique_ptr<ConsoleWindow> window;
     int keptFd = -1;  // what the event loop keeps watching for it
-    short keptEvents = 0;
   };
   // By id, which grows with every start: a frame looks every window up several times.
   std::vector<Entry> windows_;
   Entry* EntryOf(WindowId id);
   const Entry* EntryOf(WindowId id) const;
   std::vector<int> closed_;  // the ptys of windows gone since the last wait, for it to forget
-  std::vector<WindowId> changed_;
+  std::set<WindowId> changed_;
   // Consoles whose pty the loop may need to watch for other events: started, read, written to,
   // or left with keys waiting since the last wait.
-  std::vector<WindowId> recheck_;
+  std::set<WindowId> recheck_;
   WindowId nextId_ = kFirstId;
   std::string lastStart_;
   std::shared_ptr<TraceWindow> trace_;

@@ -45,19 +45,19 @@ void EventLoop::Keep(int fd, short events, Handler handler) {
   const bool known = it != kept_.end() && it->second.watched;
   const bool watched = Register(fd, EpollEvents(events), known);
   if (it != kept_.end()) {
-    keptUnwatched_ -= it->second.watched ? 0 : 1;
+    if (!it->second.watched) --keptUnwatched_;
     it->second = Kept{events, std::move(handler), watched};
   } else {
     kept_.emplace(fd, Kept{events, std::move(handler), watched});
   }
-  keptUnwatched_ += watched ? 0 : 1;
+  if (!watched) ++keptUnwatched_;
 }
 
 void EventLoop::Forget(int fd) {
   bool registered = watched_.erase(fd) > 0;
   if (const auto it = kept_.find(fd); it != kept_.end()) {
     registered = registered || it->second.watched;
-    keptUnwatched_ -= it->second.watched ? 0 : 1;
+    if (!it->second.watched) --keptUnwatched_;
     kept_.erase(it);
   }
   if (registered) epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);

@@ -156,10 +156,8 @@ int Desktop::PageOf(WindowId id) const {
 }
 
 void Desktop::UpdateConsoles(Clock::time_point now) {
-  std::vector<WindowId> ids = consoles_.TakeChanged();
-  ids.insert(ids.end(), unshown_.begin(), unshown_.end());
-  std::sort(ids.begin(), ids.end());
-  ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  std::set<WindowId> ids = unshown_;
+  for (WindowId id : consoles_.TakeChanged()) ids.insert(id);
   for (WindowId id : ids) {
     DesktopConsole* c = consoles_.Console(id);
     if (c == nullptr) {
